@@ -1,0 +1,37 @@
+# The two commands of the README:
+#   make demo   builds everything and runs the installer on the demo CD
+#   make test   builds everything and runs every test
+# Further targets: make sanitize (the tests under ASan and UBSan),
+# make bench (benchmarks), make clang (a clang build with warnings as errors).
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup build test sanitize clang bench demo player clean
+
+all: build
+
+setup:
+	@tools/setup.sh
+
+$(BUILD)/build.ninja: | setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+sanitize: setup
+	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-sanitize -j $(JOBS)
+	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+clang: setup
+	cmake -S . -B build-clang -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) build-sanitize build-clang

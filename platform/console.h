@@ -1,0 +1,27 @@
+// The keyboard and the console. kbhit()/getch() read keys without echo; an
+// extended key reads as 0 and then its scan code (Up 0x48, Left 0x4B, Right
+// 0x4D, Down 0x50, Home 0x47, End 0x4F, PgUp 0x49, PgDn 0x51, Ins 0x52,
+// Del 0x53, F1 0x3B ... F10 0x44, F11 0x85, F12 0x86). A poll that finds no
+// key may wait a few milliseconds, so a loop spinning on kbhit() costs next to
+// no CPU. DOS int 0x21 functions 0x0B, 0x07 and 0x08 answer the same way.
+//
+// Standard output and input are the console: before a program touches the
+// screen they are the terminal's ordinary lines; afterwards printf writes into
+// the text page at the BIOS cursor as the BIOS teletype does, and line input
+// echoes there.
+#pragma once
+
+#include <string_view>
+
+int kbhit();
+int getch();
+
+namespace platform::console {
+
+// Tests: keys come from a queue instead of the terminal or standard input.
+// Each byte of `bytes` is one getch() result; use "\0\x48" for Up.
+void use_scripted_keys();
+void push_keys(std::string_view bytes);
+void clear_keys();
+
+} // namespace platform::console

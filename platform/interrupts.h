@@ -1,0 +1,57 @@
+// The interrupt system: masking, protected-mode vectors with chaining, and
+// the reflection of software interrupts to real-mode handlers.
+#pragma once
+
+#include "regs.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+// cli / sti. Masking is not nested: one enable() unmasks. While interrupts
+// are masked, no hardware interrupt (the timer's interrupt 8) is delivered; a
+// tick that falls due meanwhile is delivered once they are enabled again.
+void disable();
+void enable();
+
+// Protected-mode interrupt handlers (DOS get/set vector, int 0x21 AH 0x35 and
+// AH 0x25). Vector 8 starts out as the BIOS handler that counts ticks.
+using interrupt_handler = void (*)();
+interrupt_handler dos_getvect(unsigned no);
+void dos_setvect(unsigned no, interrupt_handler handler);
+// Passes the interrupt being serviced on to `handler` (the previous one).
+void chain_intr(interrupt_handler handler);
+
+namespace platform {
+
+// A real-mode "program" that an interrupt can lead to: code that lives in a
+// conventional-memory image carrying `signature` at offset 4 of its segment.
+// The vector's offset points at the image's two entry bytes, which act as the
+// CPU would run them: 0x8E 0xC3 (mov es,bx) loads ES from BX; 0x90 0x90 does
+// nothing, leaving ES with no usable segment (es is empty).
+constexpr uint16_t signature_offset = 4;
+constexpr size_t signature_size = 8;
+
+struct RealModeCall {
+    unsigned interrupt_no;
+    uint16_t segment;  // the vector's segment: the image's own block
+    uint16_t offset;   // the vector's offset: where the entry bytes are
+    std::optional<uint16_t> es;
+    REGS& regs;        // in: the caller's registers; out: the answer
+};
+using RealModeHandler = std::function<void(RealModeCall&)>;
+
+// Registers the handler for images whose signature is `signature`
+// (exactly signature_size bytes). A later registration under the same
+// signature replaces the earlier one.
+void register_real_mode_handler(std::string_view signature, RealModeHandler handler);
+void unregister_real_mode_handler(std::string_view signature);
+
+// Delivers hardware interrupt `no` now (waits while interrupts are masked).
+void raise_interrupt(unsigned no);
+
+// Ticks counted by the BIOS interrupt 8 handler.
+uint32_t bios_ticks();
+
+} // namespace platform

@@ -1,0 +1,13 @@
+// The mouse driver (int 0x33): 0 reset, 3 position and buttons (8 pixels a
+// cell), 6 button release data, 0x0B motion counters (8 mickeys a cell),
+// answered from the terminal's own mouse reporting.
+#pragma once
+
+namespace platform::mouse {
+
+// Tests: a scripted mouse. The pointer is at cell (column, row) with the
+// given buttons (bit 0 left, bit 1 right, bit 2 middle).
+void use_scripted(bool present);
+void set_scripted(int column, int row, unsigned buttons);
+
+} // namespace platform::mouse

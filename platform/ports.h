@@ -1,0 +1,10 @@
+// I/O ports of the PC that the programs touch:
+//   0x40, 0x43  interval timer channel 0 (rate of interrupt 8)
+//   0x42, 0x61  timer channel 2 and the speaker gate (beep)
+//   0x3DA       VGA input status 1; bit 3 follows a 70 Hz vertical retrace
+#pragma once
+
+#include <cstdint>
+
+void outp(unsigned port, unsigned value);
+unsigned inp(unsigned port);

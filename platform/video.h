@@ -1,0 +1,20 @@
+// The colour text screen: the 80-column page at linear 0xB8000 (character,
+// attribute), the video BIOS (int 0x10 functions 0x00, 0x01, 0x02, 0x0F,
+// 0x1130) and the terminal that shows it.
+#pragma once
+
+namespace platform::video {
+
+constexpr int columns = 80;
+
+// Rows of the text page: 25, or the terminal's height when that is larger.
+int rows();
+
+// Brings the terminal up to date with the text page now (at most about 70
+// times a second; sooner calls are folded into the next).
+void present();
+
+// Tests: fix the number of rows without a terminal.
+void set_rows(int rows);
+
+} // namespace platform::video
