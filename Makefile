@@ -35,3 +35,13 @@ clang: setup
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-clang
+
+bench: setup
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/tests/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+
+fuzz: setup
+	cmake -S . -B build-fuzz -G Ninja -DTB_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
