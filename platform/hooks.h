@@ -1,0 +1,17 @@
+// Inside the platform: the seams by which one service tells another that
+// something happened. The terminal attaches to them; they start empty.
+#pragma once
+
+#include <functional>
+
+namespace platform::hooks {
+
+// The program is waiting for the vertical retrace (reading port 0x3DA): a
+// moment to bring the terminal up to date.
+extern std::function<void()> retrace_poll;
+
+// The speaker changed: `on` when port 0x61 bits 0 and 1 are both set,
+// `frequency_hz` from timer channel 2's divisor (1193182 / divisor).
+extern std::function<void(bool on, unsigned frequency_hz)> speaker;
+
+} // namespace platform::hooks
