@@ -1,0 +1,52 @@
+// Reading INSTALL.SET into the install settings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "install/script/settings.h"
+
+// What a command line does; one ScriptCommand row per keyword.
+enum class ScriptAction : uint8_t {
+    menu_text,
+    menu_detail,
+    colour,
+    file_name,
+    directory,
+    source_media,
+    product_source,
+    dest_dir,
+    disk_identify,
+    product_name,
+    product_start,
+    readme_file,
+    source_dir,
+    run_program,
+    comment,
+};
+
+struct ScriptCommand {
+    const char* keyword;           // matched whole, ignoring case
+    uint8_t fields_read;           // fields after the keyword that the command uses
+    ScriptAction action;           // what it does with them
+    uint8_t ColourScheme::*colour; // the byte a colour command sets, else nullptr
+};
+
+constexpr int SCRIPT_COMMAND_COUNT = 32;
+extern const ScriptCommand script_commands[SCRIPT_COMMAND_COUNT];
+
+// Reads "install.set" from the current directory into install_settings.
+// Prints "\nINSTALL ", a square (0xFE) after every 40th line and "\n". A
+// script that cannot be opened or that is refused ends the program with a
+// message beginning "ERROR : " and exit status -1.
+void ReadInstallScript();
+
+// Room for any fatal message of the reader, with the longest word or path a
+// line can hold.
+constexpr int SCRIPT_MESSAGE_SIZE = 768;
+
+// The reading itself, on an open stream: resets install_settings and reads
+// every line, printing the progress as ReadInstallScript does. Returns 0, or
+// -1 with the fatal message (the whole text to print) in `message`
+// (SCRIPT_MESSAGE_SIZE bytes), having stopped at the line at fault.
+int ReadInstallScriptFrom(FILE* script, char* message);

@@ -1,0 +1,20 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "install/script/install_script.h"
+#include "platform/files.h"
+
+void ReadInstallScript() {
+    FILE* script = dos_fopen("install.set", "rb");
+    if (script == nullptr) {
+        std::printf("\n\nERROR : Couldn't open INSTALL.SET\n\n");
+        std::exit(-1);
+    }
+    char message[SCRIPT_MESSAGE_SIZE];
+    const int result = ReadInstallScriptFrom(script, message);
+    std::fclose(script);
+    if (result != 0) {
+        std::fputs(message, stdout);
+        std::exit(-1);
+    }
+}

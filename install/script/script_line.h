@@ -1,0 +1,14 @@
+// The line reader shared by INSTALL.SET and the read-me file.
+#pragma once
+
+#include <cstdio>
+
+// Every caller reads into a buffer of this size: at most 511 characters and
+// the terminating zero byte.
+constexpr int SCRIPT_LINE_SIZE = 512;
+
+// Reads the next line of `stream` into `line` (SCRIPT_LINE_SIZE bytes) and
+// zero-terminates it. A carriage return ends a line and is not stored; line
+// feeds are dropped wherever they occur; the end of the file ends the line.
+// The characters of a line beyond the 511th are dropped, up to its end.
+void ReadScriptLine(char* line, FILE* stream);
