@@ -35,10 +35,10 @@ constexpr size_t signature_size = 8;
 
 struct RealModeCall {
     unsigned interrupt_no;
-    uint16_t segment;  // the vector's segment: the image's own block
-    uint16_t offset;   // the vector's offset: where the entry bytes are
+    uint16_t segment; // the vector's segment: the image's own block
+    uint16_t offset;  // the vector's offset: where the entry bytes are
     std::optional<uint16_t> es;
-    REGS& regs;        // in: the caller's registers; out: the answer
+    REGS& regs; // in: the caller's registers; out: the answer
 };
 using RealModeHandler = std::function<void(RealModeCall&)>;
 
@@ -53,5 +53,9 @@ void raise_interrupt(unsigned no);
 
 // Ticks counted by the BIOS interrupt 8 handler.
 uint32_t bios_ticks();
+
+// Power-on state: unmasked, nothing latched, every protected-mode vector
+// empty but 8 (the BIOS tick counter), no ticks counted. For tests.
+void reset_interrupts();
 
 } // namespace platform

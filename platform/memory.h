@@ -26,6 +26,8 @@ void limit_free_paragraphs(uint32_t paragraphs);
 // Allocates `paragraphs` of DOS memory; returns the segment or 0 when the
 // request cannot be met. DPMI 0x0100 is the program-facing way to call it.
 uint16_t allocate_dos_block(uint32_t paragraphs);
+// The largest block that allocate_dos_block could still hand out.
+uint32_t largest_free_paragraphs();
 
 // Real-mode vector table entries (segment:offset at no * 4).
 uint16_t vector_segment(unsigned no);

@@ -1,0 +1,36 @@
+// Inside the platform: interval timer channel 0 and the thread that turns
+// its rate into interrupt 8, and the clock's side of it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform::timer {
+
+// The input clock of the interval timer.
+constexpr uint64_t input_hz = 1193182;
+
+// Programs channel 0 (the count as written; 0 stands for 65536). The next
+// interrupt falls due one period from now.
+void program_channel0(uint32_t count);
+// A program took interrupt 8 over: from now on it expects ticks.
+void vector_hooked();
+// The clock reading at which the next interrupt 8 falls due.
+uint64_t next_due_us();
+// Requests interrupt 8 when one is due at `now_us`, and schedules the next.
+void deliver_due(uint64_t now_us);
+// The clock changed mode: the thread runs only with the system clock.
+void clock_mode_changed();
+// Power-on state: divisor 65536, no thread. For tests.
+void reset();
+
+} // namespace platform::timer
+
+namespace platform::clock {
+
+// Calls every listener with `now_us` (the timer thread, advance_us).
+void notify_listeners(uint64_t now_us);
+// The moment of the system clock at which it reads `clock_us`.
+std::chrono::steady_clock::time_point system_time_at(uint64_t clock_us);
+
+} // namespace platform::clock

@@ -1,0 +1,66 @@
+#include "machine_fixture.h"
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+using PortsTest = MachineTest;
+
+struct SpeakerEvent {
+    bool on;
+    unsigned hz;
+    bool operator==(const SpeakerEvent&) const = default;
+};
+
+} // namespace
+
+TEST_F(PortsTest, SpeakerGateAndChannelTwoAreReported) {
+    std::vector<SpeakerEvent> events;
+    hooks::speaker = [&events](bool on, unsigned hz) { events.push_back({on, hz}); };
+    outp(0x43, 0xB6);
+    outp(0x42, 1591 & 0xFF); // 1193182 / 1591 = 749 Hz
+    outp(0x42, 1591 >> 8);
+    EXPECT_TRUE(events.empty()) << "gate still closed";
+    outp(0x61, inp(0x61) | 3);
+    outp(0x61, inp(0x61) | 3);
+    outp(0x61, inp(0x61) & ~3u);
+    const std::vector<SpeakerEvent> expected = {{true, 749}, {false, 749}};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(PortsTest, Port61KeepsWhatWasWritten) {
+    outp(0x61, 0x4C);
+    EXPECT_EQ(inp(0x61), 0x4Cu);
+}
+
+TEST_F(PortsTest, UnknownPortReadsFloatingBus) {
+    EXPECT_EQ(inp(0x3F8), 0xFFu);
+}
+
+TEST_F(PortsTest, RetraceBitFollowsTheFrameClock) {
+    int polls = 0;
+    hooks::retrace_poll = [&polls] { ++polls; };
+    // Waiting for 25 retraces the way a program does: end of one, start of
+    // the next.
+    for (int frame = 0; frame < 25; ++frame) {
+        while (inp(0x3DA) & 8) {
+        }
+        while (!(inp(0x3DA) & 8)) {
+        }
+    }
+    // The wait ends at the start of the 26th frame.
+    EXPECT_EQ(clock::now_us(), 25u * (1000000 / 70));
+    EXPECT_EQ(polls, 51);
+    EXPECT_EQ(bios_ticks(), 6u) << "ticks delivered while waiting: 357 ms at 18.2 a second";
+}
+
+TEST_F(PortsTest, RetraceReadAfterTimePassedDoesNotWait) {
+    clock::advance_us(5000);
+    EXPECT_EQ(inp(0x3DA) & 8, 0u);
+    EXPECT_EQ(clock::now_us(), 5000u);
+    clock::advance_us(9300); // into the next frame's retrace
+    EXPECT_EQ(inp(0x3DA) & 8, 8u);
+    EXPECT_EQ(clock::now_us(), 14300u);
+}

@@ -1,0 +1,147 @@
+#include "machine_fixture.h"
+
+#include <atomic>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+void settimer(unsigned divisor) {
+    outp(0x43, 0x36);
+    outp(0x40, divisor & 0xFF);
+    outp(0x40, divisor >> 8);
+}
+
+std::vector<uint64_t> tick_times;
+interrupt_handler old_handler = nullptr;
+void recording_tick() {
+    tick_times.push_back(clock::now_us());
+    chain_intr(old_handler);
+}
+
+class TimerTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        tick_times.clear();
+    }
+};
+
+} // namespace
+
+TEST_F(TimerTest, DivisorSetsTheTickRate) {
+    struct Case {
+        unsigned divisor;
+        uint32_t ticks_per_second;
+    };
+    // 1193182 / 17015 = 70.13; 1193182 / 65536 = 18.2.
+    const Case cases[] = {{17015, 70}, {0, 18}, {65535, 18}, {11932, 100}, {1193, 1000}};
+    for (const Case& c : cases) {
+        SetUp();
+        settimer(c.divisor);
+        clock::advance_us(1000000);
+        EXPECT_NEAR(bios_ticks(), c.ticks_per_second, 1) << "divisor " << c.divisor;
+        TearDown();
+    }
+}
+
+TEST_F(TimerTest, PowerOnRateIsTheStandardOne) {
+    clock::advance_us(10 * 1000000);
+    EXPECT_EQ(bios_ticks(), 182u);
+}
+
+TEST_F(TimerTest, LongRunKeepsTheExactRate) {
+    settimer(17015);
+    for (int minute = 0; minute < 60; ++minute) {
+        clock::advance_us(60 * 1000000ull);
+    }
+    // 3600 s * 1193182 / 17015 = 252451.08
+    EXPECT_EQ(bios_ticks(), 252451u);
+}
+
+TEST_F(TimerTest, TicksArriveInSmallStepsToo) {
+    settimer(17015);
+    for (int i = 0; i < 1000; ++i) {
+        clock::advance_us(1000);
+    }
+    EXPECT_EQ(bios_ticks(), 70u);
+}
+
+TEST_F(TimerTest, EachTickSeesTheClockAtItsDueTime) {
+    old_handler = dos_getvect(8);
+    dos_setvect(8, recording_tick);
+    settimer(17015);
+    clock::advance_us(100000);
+    ASSERT_EQ(tick_times.size(), 7u);
+    for (size_t i = 0; i < tick_times.size(); ++i) {
+        EXPECT_EQ(tick_times[i], ((i + 1) * 17015 * 1000000 + 1193181) / 1193182) << "tick " << i;
+    }
+    EXPECT_EQ(bios_ticks(), 7u) << "chained to the BIOS handler";
+    EXPECT_EQ(clock::now_us(), 100000u);
+}
+
+TEST_F(TimerTest, TicksDueWhileMaskedComeOnceOnEnable) {
+    settimer(17015);
+    disable();
+    clock::advance_us(100000);
+    EXPECT_EQ(bios_ticks(), 0u);
+    enable();
+    EXPECT_EQ(bios_ticks(), 1u);
+    clock::advance_us(14261);
+    EXPECT_EQ(bios_ticks(), 2u);
+}
+
+TEST_F(TimerTest, ReprogrammingRestartsThePeriod) {
+    settimer(0);
+    clock::advance_us(50000);
+    settimer(17015);
+    // 17015 / 1193182 s = 14260.1 us
+    clock::advance_us(14260);
+    EXPECT_EQ(bios_ticks(), 0u);
+    clock::advance_us(1);
+    EXPECT_EQ(bios_ticks(), 1u);
+}
+
+TEST_F(TimerTest, ListenersFollowTheTicksInOrder) {
+    std::vector<std::pair<uint64_t, uint32_t>> seen;
+    const int id =
+        clock::add_listener([&seen](uint64_t now) { seen.emplace_back(now, bios_ticks()); });
+    settimer(17015);
+    clock::advance_us(30000);
+    clock::remove_listener(id);
+    clock::advance_us(30000);
+    const std::vector<std::pair<uint64_t, uint32_t>> expected = {
+        {14261, 1}, {28521, 2}, {30000, 2}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(TimerTest, ListenerMayRemoveItself) {
+    int calls = 0;
+    int id = 0;
+    id = clock::add_listener([&](uint64_t) {
+        ++calls;
+        clock::remove_listener(id);
+    });
+    clock::advance_us(200000);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TimerTest, ManualClockStandsStillUntilAdvanced) {
+    EXPECT_TRUE(clock::is_manual());
+    EXPECT_EQ(clock::now_us(), 0u);
+    clock::advance_us(1234);
+    EXPECT_EQ(clock::now_us(), 1234u);
+    clock::use_manual();
+    EXPECT_EQ(clock::now_us(), 0u);
+}
+
+TEST_F(TimerTest, LowOrHighByteOnlyAccess) {
+    outp(0x43, 0x36);
+    outp(0x40, 0x00);
+    outp(0x40, 0x10); // 0x1000 = 4096: 291.3 a second
+    outp(0x43, 0x26); // high byte only: 0x2000
+    outp(0x40, 0x20);
+    clock::advance_us(1000000);
+    EXPECT_NEAR(bios_ticks(), 146u, 1);
+}
