@@ -59,23 +59,6 @@ int ShowPathInField(const char* path, int caret) {
 
 } // namespace
 
-void InsertChar(char* buffer, unsigned position, char character) {
-    const size_t length = std::strlen(buffer);
-    if (position > length) {
-        return;
-    }
-    std::memmove(buffer + position + 1, buffer + position, length - position + 1);
-    buffer[position] = character;
-}
-
-void DeleteChar(char* buffer, unsigned position) {
-    const size_t length = std::strlen(buffer);
-    if (position >= length) {
-        return;
-    }
-    std::memmove(buffer + position, buffer + position + 1, length - position);
-}
-
 void ShowBadPath() {
     ShowMessage(&bad_path_panel, 1, 0);
 }
