@@ -10,12 +10,16 @@
 #include "install/script/macros.h"
 #include "install/script/script_line.h"
 
+namespace {
+
 // The line being carried out and where a refusal is written.
 struct ScriptLine {
     const char* text;
     unsigned long number;
     char* message;
 };
+
+} // namespace
 
 // Writes a fatal message for the line; the caller returns false at once.
 [[gnu::format(printf, 2, 3)]] static bool Refuse(const ScriptLine& line, const char* format, ...) {
