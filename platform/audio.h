@@ -1,26 +1,41 @@
-// Audio output. Sources are mixed and sent to the SDL2 device at its rate;
-// without a device (or with SDL_AUDIODRIVER=dummy) a null output consumes
-// audio in real time, and by the manual clock in tests, so play positions
-// advance the same way.
+// Audio output. Sources are mixed at mix_rate_hz and sent to the SDL2 device,
+// resampled to its own rate; without a device (SDL_AUDIODRIVER=dummy, no
+// device opens, or the manual clock in tests) a null output consumes the mix
+// in real time, by the clock, so play positions advance the same way.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace platform::audio {
 
+// The rate of the mix: the output asks every source for frames at this rate.
+constexpr unsigned mix_rate_hz = 22050;
+
 class Source {
-public:
+  public:
     virtual ~Source() = default;
     // Adds `frames` interleaved stereo frames at `rate_hz` into `out`.
     virtual void render(float* out, size_t frames, unsigned rate_hz) = 0;
 };
 
+// The output opens with the first source attached and closes after the last
+// one leaves. Attaching a source twice counts once. Once detach returns, the
+// source is no longer rendered. Neither may be called from inside render.
 void attach(Source* source);
 void detach(Source* source);
 
 // True while a real device is open.
 bool device_open();
+// The device's rate; mix_rate_hz for the null output, 0 while closed.
 unsigned rate_hz();
+
+// Sees every block of the mix as it leaves for the output: interleaved
+// stereo frames at mix_rate_hz, each sample within [-1, 1]. Called on the
+// thread that renders (the audio thread, or the one advancing the manual
+// clock). An empty function removes it.
+using Tap = std::function<void(const float* frames, size_t count)>;
+void set_tap(Tap tap);
 
 } // namespace platform::audio

@@ -1,0 +1,209 @@
+#include "card.h"
+
+#include "driver_image.h"
+#include "midi_file.h"
+
+#include "platform/memory.h"
+
+#include <utility>
+
+namespace drivers {
+
+namespace {
+
+constexpr uint8_t done = 0;
+constexpr uint8_t refused = 1;
+
+constexpr uint8_t first_effect_key = 35; // Acoustic Bass Drum
+constexpr uint8_t effect_count = 47;     // up to 81, Open Triangle
+constexpr uint8_t percussion_status = 0x99;
+constexpr uint64_t effect_hold_clocks = timer_clock_hz / 2;
+
+uint8_t* block_at(uint16_t segment) {
+    return linear(uint32_t{segment} << 4);
+}
+
+} // namespace
+
+void Card::call(platform::RealModeCall& call) {
+    REGS& r = call.regs;
+    const uint8_t function = r.h.ah;
+    if (function == 0) {
+        r.h.al = initialise() ? done : refused;
+        return;
+    }
+    if (function == 1) {
+        shut_down();
+        return;
+    }
+    if (function == 3) {
+        tick();
+        return;
+    }
+    if (function == 4) {
+        r.h.al = play_tune(r.h.al, call.segment) ? done : refused;
+        return;
+    }
+    if (function == 5) {
+        r.h.al = play_effect(r.h.al, r.h.cl) ? done : refused;
+        return;
+    }
+
+    std::lock_guard lock(mutex_);
+    if (!initialised_) {
+        if (function == 22)
+            r.w.bx = Mixer::idle;
+        else
+            r.h.al = refused;
+        return;
+    }
+    const unsigned channel = r.h.al;
+    bool ok = false;
+    switch (function) {
+    case 2:
+        timer_divisor_ = r.w.cx == 0 ? 0x10000 : r.w.cx;
+        ok = true;
+        break;
+    case 7:
+        sequencer_.stop();
+        effects_.clear();
+        if (synth_)
+            synth_->silence();
+        ok = true;
+        break;
+    case 14:
+        ok = mixer_.set_volume(channel, r.h.cl);
+        break;
+    case 16:
+        ok = r.w.cx == platform::audio::mix_rate_hz;
+        break;
+    case 19:
+        ok = call.es && mixer_.play(channel, block_at(*call.es), r.w.di, r.h.cl, r.h.ch);
+        break;
+    case 20:
+        mixer_.stop(channel);
+        ok = channel < mixer_.channel_count();
+        break;
+    case 21:
+        ok = mixer_.set_pitch(channel, r.w.bx, r.w.cx);
+        break;
+    case 22:
+        r.w.bx = mixer_.position(channel);
+        return;
+    case 23:
+        ok = mixer_.set_channel_count(channel);
+        break;
+    case 24:
+        ok = mixer_.set_pan(channel, r.h.cl);
+        break;
+    default:
+        break;
+    }
+    r.h.al = ok ? done : refused;
+}
+
+bool Card::initialise() {
+    {
+        std::lock_guard lock(mutex_);
+        initialised_ = true;
+        timer_divisor_ = 0x10000;
+        mixer_ = Mixer{};
+        mixer_.set_channel_count(1);
+        sequencer_ = Sequencer{};
+        effects_.clear();
+        if (synth_)
+            synth_->silence();
+    }
+    // Joining and leaving the output happen outside the card's lock: the
+    // output holds its own lock while it renders the card.
+    if (!attached_.exchange(true))
+        platform::audio::attach(this);
+    return true;
+}
+
+void Card::shut_down() {
+    std::unique_ptr<Synth> old_synth;
+    {
+        std::lock_guard lock(mutex_);
+        initialised_ = false;
+        mixer_.stop_all();
+        sequencer_.stop();
+        effects_.clear();
+        old_synth = std::move(synth_);
+    }
+    if (attached_.exchange(false))
+        platform::audio::detach(this);
+}
+
+void Card::load_synth() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!initialised_ || synth_)
+            return;
+    }
+    // A SoundFont of some megabytes loads outside the lock, so that samples
+    // play on meanwhile.
+    auto fresh = make_synth(info_.id, platform::audio::mix_rate_hz);
+    std::lock_guard lock(mutex_);
+    if (initialised_ && !synth_)
+        synth_ = std::move(fresh);
+}
+
+bool Card::play_tune(uint8_t tune_no, uint16_t segment) {
+    // The tune area holds one tune, number 1.
+    if (tune_no != 1)
+        return false;
+    load_synth();
+    const uint8_t* block = block_at(segment);
+    const auto image = read_image_header(block);
+    if (!image)
+        return false;
+    auto tune = read_midi_file(block + image->length, block_size - image->length);
+
+    std::lock_guard lock(mutex_);
+    if (!initialised_ || !synth_ || !tune)
+        return false;
+    synth_->silence();
+    effects_.clear();
+    sequencer_.start(std::move(*tune));
+    return true;
+}
+
+bool Card::play_effect(uint8_t effect, uint8_t velocity) {
+    load_synth();
+    std::lock_guard lock(mutex_);
+    if (!initialised_ || !synth_ || effect >= effect_count || velocity == 0 ||
+        velocity > Mixer::max_level)
+        return false;
+    const uint8_t key = static_cast<uint8_t>(first_effect_key + effect);
+    synth_->send({0, percussion_status, key, velocity});
+    effects_.push_back({key, effect_hold_clocks});
+    return true;
+}
+
+void Card::tick() {
+    std::lock_guard lock(mutex_);
+    if (!initialised_ || !synth_)
+        return;
+    sequencer_.advance(timer_divisor_, *synth_);
+    for (auto it = effects_.begin(); it != effects_.end();) {
+        if (it->clocks_left <= timer_divisor_) {
+            synth_->send({0, static_cast<uint8_t>(percussion_status - 0x10), it->key, 0});
+            it = effects_.erase(it);
+        } else {
+            it->clocks_left -= timer_divisor_;
+            ++it;
+        }
+    }
+}
+
+void Card::render(float* out, size_t frames, unsigned rate_hz) {
+    std::lock_guard lock(mutex_);
+    if (!initialised_)
+        return;
+    mixer_.render(out, frames, rate_hz);
+    if (synth_)
+        synth_->render(out, frames);
+}
+
+} // namespace drivers

@@ -1,0 +1,125 @@
+#include "fluid_synth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace drivers {
+
+namespace {
+
+// FluidSynth reports to the terminal by default, which would scribble over
+// the text screen; the drivers stay quiet and answer with AL instead.
+void quiet_fluidsynth() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, nullptr, nullptr);
+    });
+}
+
+class FluidSynth : public Synth {
+  public:
+    FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth)
+        : settings_(settings), synth_(synth) {}
+    ~FluidSynth() override {
+        delete_fluid_synth(synth_);
+        delete_fluid_settings(settings_);
+    }
+    FluidSynth(const FluidSynth&) = delete;
+    FluidSynth& operator=(const FluidSynth&) = delete;
+
+    void send(const MidiMessage& m) override {
+        const int channel = m.status & 0x0F;
+        switch (m.status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth_, channel, m.data1);
+            break;
+        case 0x90:
+            fluid_synth_noteon(synth_, channel, m.data1, m.data2);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth_, channel, m.data1, m.data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth_, channel, m.data1, m.data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth_, channel, m.data1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth_, channel, m.data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth_, channel, m.data1 | m.data2 << 7);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void silence() override {
+        fluid_synth_all_sounds_off(synth_, -1);
+        fluid_synth_system_reset(synth_);
+    }
+
+    void render(float* out, size_t frames) override {
+        constexpr size_t chunk = 1024;
+        scratch_.resize(2 * chunk);
+        while (frames > 0) {
+            const size_t n = std::min(frames, chunk);
+            fluid_synth_write_float(synth_, static_cast<int>(n), scratch_.data(), 0, 2,
+                                    scratch_.data(), 1, 2);
+            for (size_t i = 0; i < 2 * n; ++i)
+                out[i] += scratch_[i];
+            out += 2 * n;
+            frames -= n;
+        }
+    }
+
+  private:
+    fluid_settings_t* settings_;
+    fluid_synth_t* synth_;
+    std::vector<float> scratch_;
+};
+
+} // namespace
+
+std::string find_soundfont() {
+    std::error_code error;
+    if (const char* setting = std::getenv("TONEBENCH_SOUNDFONT"))
+        return std::filesystem::is_regular_file(setting, error) ? setting : "";
+    for (const char* path :
+         {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+          "/usr/share/soundfonts/default.sf2"})
+        if (std::filesystem::is_regular_file(path, error))
+            return path;
+    return "";
+}
+
+std::unique_ptr<Synth> make_fluid_synth(const std::string& soundfont, unsigned rate_hz) {
+    if (soundfont.empty())
+        return nullptr;
+    quiet_fluidsynth();
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return nullptr;
+    fluid_settings_setnum(settings, "synth.sample-rate", rate_hz);
+    fluid_settings_setint(settings, "synth.polyphony", 64);
+    fluid_settings_setnum(settings, "synth.gain", 0.4);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (!synth) {
+        delete_fluid_settings(settings);
+        return nullptr;
+    }
+    auto result = std::make_unique<FluidSynth>(settings, synth);
+    if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED)
+        return nullptr;
+    return result;
+}
+
+} // namespace drivers

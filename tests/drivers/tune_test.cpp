@@ -1,0 +1,158 @@
+// Tunes and effects through interrupt 0x66, rendered by FluidSynth with the
+// General MIDI SoundFont. Without a SoundFont the rendering tests are
+// skipped, and the card refuses tunes while samples play on.
+#include "card_fixture.h"
+#include "midi_builder.h"
+
+#include "drivers/fluid_synth.h"
+#include "tools/demo_tune.h"
+
+#include <cstdlib>
+
+namespace {
+
+// One loud note (piano, key 60) starting `start_ticks` into the tune at 480
+// ticks a quarter, 120 a minute, lasting half a second.
+std::vector<uint8_t> one_note(uint32_t start_ticks) {
+    std::vector<uint8_t> events;
+    uint8_t vlq[4];
+    int n = 0;
+    uint32_t v = start_ticks;
+    vlq[n++] = v & 0x7F;
+    while (v >>= 7)
+        vlq[n++] = uint8_t(0x80 | (v & 0x7F));
+    midi_builder::append(events, {0x00, 0xC0, 0x00});
+    while (n > 0)
+        events.push_back(vlq[--n]);
+    midi_builder::append(events, {0x90, 60, 127, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
+    return midi_builder::file(0, 480, {events});
+}
+
+class Tunes : public CardTest {
+  protected:
+    void SetUp() override {
+        if (drivers::find_soundfont().empty())
+            GTEST_SKIP() << "no General MIDI SoundFont (install timgm6mb-soundfont or set "
+                            "TONEBENCH_SOUNDFONT): tunes cannot be rendered";
+        CardTest::SetUp();
+    }
+};
+
+TEST_F(Tunes, DemoTuneRendersAudibly) {
+    load_tune(tools::demo_tune());
+    ASSERT_EQ(call(4, 1).h.al, 0);
+    const size_t from = rendered();
+    tick(140);
+    EXPECT_GT(peak_since(from), 0.05f);
+}
+
+TEST_F(Tunes, StopSilencesTheTune) {
+    load_tune(tools::demo_tune());
+    ASSERT_EQ(call(4, 1).h.al, 0);
+    tick(70);
+    ASSERT_EQ(call(7).h.al, 0);
+    tick(35);
+    const size_t from = rendered();
+    tick(70);
+    EXPECT_LT(peak_since(from), 0.001f);
+}
+
+TEST_F(Tunes, EachTickMovesTheTuneOnByOneTimerPeriod) {
+    // A note 1 s in: 70 periods of 17015 are 0.998 s, 71 are 1.012 s.
+    struct Case {
+        uint16_t divisor;
+        unsigned silent_ticks;
+    };
+    for (const Case c : {Case{17015, 70}, Case{34030, 35}}) {
+        call(1);
+        start(drivers::cards[5]);
+        tick_clocks_ = 0;
+        ASSERT_EQ(call(2, 0, 0x5A5A, c.divisor).h.al, 0);
+        load_tune(one_note(960));
+        ASSERT_EQ(call(4, 1).h.al, 0);
+        tick(c.silent_ticks, c.divisor);
+        EXPECT_LT(peak_since(0), 0.0001f) << "divisor " << c.divisor;
+        const size_t from = rendered();
+        tick(8, c.divisor);
+        EXPECT_GT(peak_since(from), 0.01f) << "divisor " << c.divisor;
+    }
+}
+
+TEST_F(Tunes, PlayingAgainStartsFromTheBeginning) {
+    load_tune(one_note(0));
+    ASSERT_EQ(call(4, 1).h.al, 0);
+    tick(100);
+    load_tune(one_note(960));
+    ASSERT_EQ(call(4, 1).h.al, 0);
+    tick(35);
+    const size_t from = rendered();
+    tick(30);
+    EXPECT_LT(peak_since(from), 0.001f) << "the old note is gone, the new one not yet due";
+    tick(20);
+    EXPECT_GT(peak_since(from), 0.01f);
+}
+
+TEST_F(Tunes, InvalidTunesAndOtherTuneNumbersAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint8_t tune_no;
+    };
+    const Case cases[] = {
+        {"zeros", std::vector<uint8_t>(100, 0), 1},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, 1},
+        {"format 2", midi_builder::file(2, 96, {{0x00, 0xFF, 0x2F, 0x00}}), 1},
+        {"tune number 0", one_note(0), 0},
+        {"tune number 2", one_note(0), 2},
+    };
+    for (const Case& c : cases) {
+        load_tune(c.bytes);
+        EXPECT_NE(call(4, c.tune_no).h.al, 0) << c.what;
+    }
+}
+
+TEST_F(Tunes, AnEffectIsAPercussionHit) {
+    ASSERT_EQ(call(5, 3, 0x5A5A, 127).h.al, 0);
+    const size_t from = rendered();
+    tick(20);
+    EXPECT_GT(peak_since(from), 0.01f);
+    for (const uint8_t effect : {47, 100, 255})
+        EXPECT_NE(call(5, effect, 0x5A5A, 127).h.al, 0) << "effect " << int(effect);
+    EXPECT_NE(call(5, 0, 0x5A5A, 0).h.al, 0) << "velocity 0";
+    EXPECT_NE(call(5, 0, 0x5A5A, 128).h.al, 0) << "velocity 128";
+}
+
+TEST_F(Tunes, SamplesPlayOnBesideATune) {
+    load_tune(tools::demo_tune());
+    ASSERT_EQ(call(4, 1).h.al, 0);
+    load_sample(0, std::vector<uint8_t>(20000, 200));
+    ASSERT_EQ(play(0), 0);
+    tick(10);
+    EXPECT_NE(position(0), 0xFFFF);
+}
+
+class WithoutSoundFont : public CardTest {
+  protected:
+    void SetUp() override {
+        setenv("TONEBENCH_SOUNDFONT", "/nonexistent/none.sf2", 1);
+        CardTest::SetUp();
+    }
+    void TearDown() override {
+        CardTest::TearDown();
+        unsetenv("TONEBENCH_SOUNDFONT");
+    }
+};
+
+TEST_F(WithoutSoundFont, TunesAndEffectsAreRefusedWhileSamplesPlay) {
+    load_tune(tools::demo_tune());
+    EXPECT_NE(call(4, 1).h.al, 0);
+    EXPECT_NE(call(5, 0, 0x5A5A, 127).h.al, 0);
+    EXPECT_EQ(call(7).h.al, 0);
+    call(3);
+    load_sample(0, std::vector<uint8_t>(100, 200));
+    ASSERT_EQ(play(0), 0);
+    render_frames(10);
+    EXPECT_EQ(as_byte(left(0)), 200);
+}
+
+} // namespace
