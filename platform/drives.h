@@ -28,4 +28,9 @@ std::optional<std::string> host_path(const std::string& dos_path);
 // holds it.
 std::optional<std::string> dos_path(const std::string& host_path);
 
+// Argument 0 as a DOS program gets it: the program's own file in the
+// current directory of its drive (the start directory), named in 8.3 form
+// with .EXE added when it has no extension: "D:\\INSTALL.EXE".
+std::string program_path(const std::string& argv0);
+
 } // namespace platform::drives

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 namespace dos_error {
+constexpr int invalid_function = 1;
 constexpr int file_not_found = 2;
 constexpr int path_not_found = 3;
 constexpr int too_many_open_files = 4;
@@ -76,7 +77,7 @@ int dos_getdiskfree_bytes(unsigned drive, uint64_t* free_bytes);
 int dos_mkdir(const char* path);
 int dos_chdir(const char* path);
 void dos_setdrive(unsigned drive, unsigned* number_of_drives); // 1 = A:
-void dos_getdrive(unsigned* drive);                             // 1 = A:
+void dos_getdrive(unsigned* drive);                            // 1 = A:
 
 // Runs a program and waits (AH 0x4B). The name is tried as given, then with
 // .COM, .EXE and .BAT appended; a .BAT runs through the command interpreter
@@ -87,11 +88,16 @@ int dos_spawn_wait(const char* program, const char* arg0);
 
 // The critical-error hook (int 0x24). The handler gets the device-error word
 // (bit 15 clear for a disk, bit 8 set for a write, the drive number 0 = A: in
-// bits 0 to 7), the DOS error code and the device header, and answers one of
-// the HARDERR_ actions.
+// bits 0 to 7), the critical-error code as DI holds it (0 write-protected,
+// 2 drive not ready, 0x0A write fault, 0x0B read fault, 0x0C general failure:
+// the dos_error code less 19) and the device header, and answers one of the
+// HARDERR_ actions. Retry runs the operation again; ignore lets a read or
+// write report the bytes it moved and fails any other operation; fail (and
+// abort) returns the error. Without a handler the error is returned.
 constexpr int HARDERR_IGNORE = 0;
 constexpr int HARDERR_RETRY = 1;
 constexpr int HARDERR_ABORT = 2;
 constexpr int HARDERR_FAIL = 3;
-using harderr_handler = int (*)(unsigned device_error, unsigned error_code, unsigned* device_header);
+using harderr_handler = int (*)(unsigned device_error, unsigned error_code,
+                                unsigned* device_header);
 void dos_harderr(harderr_handler handler);

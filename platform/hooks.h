@@ -14,4 +14,9 @@ extern std::function<void()> retrace_poll;
 // `frequency_hz` from timer channel 2's divisor (1193182 / divisor).
 extern std::function<void(bool on, unsigned frequency_hz)> speaker;
 
+// A program is about to run (dos_spawn_wait): hand it the terminal as a
+// shell would. program_ended: it ended; take the screen back.
+extern std::function<void()> program_starting;
+extern std::function<void()> program_ended;
+
 } // namespace platform::hooks
