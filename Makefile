@@ -7,7 +7,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test sanitize clang bench demo player clean
+.PHONY: all setup build test sanitize clang bench fuzz demo player clean
 
 all: build
 

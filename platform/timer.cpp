@@ -4,6 +4,7 @@
 // program that does neither never gets a thread).
 #include "timer.h"
 #include "clock.h"
+#include "interrupts.h"
 #include "pic.h"
 
 #include <condition_variable>
@@ -15,10 +16,12 @@ namespace platform::timer {
 namespace {
 
 constexpr uint32_t full_count = 65536;
+constexpr uint64_t max_lag_us = 250000;
 
 // Tick k after `origin_us` falls due at origin_us + k * divisor / input_hz
-// seconds, rounded up to the microsecond in which it happens. After input_hz ticks the origin moves
-// by exactly divisor seconds, so the sum never drifts nor overflows.
+// seconds, rounded up to the microsecond in which it happens. input_hz ticks
+// take exactly divisor seconds, so the origin moves on by such cycles and the
+// sum never drifts nor overflows.
 struct Channel0 {
     std::mutex lock;
     std::condition_variable changed;
@@ -93,6 +96,10 @@ void start_thread_if_wanted() {
     if (!c.wanted || c.thread.joinable() || clock::is_manual()) {
         return;
     }
+    // The services the thread uses exist before the exit hook is registered,
+    // so they are destroyed after it has run.
+    (void)dos_getvect(8);
+    (void)clock::now_us();
     static const bool registered = std::atexit(stop_at_exit) == 0;
     (void)registered;
     c.restart(clock::now_us());
@@ -130,15 +137,17 @@ void deliver_due(uint64_t now_us) {
         if (c.next_due() > now_us) {
             return;
         }
-        // Ticks missed while the thread was held up are lost, as the
-        // controller latches only one; the schedule keeps its phase.
-        while (c.due_us(c.ticks_since_origin + 2) <= now_us) {
-            ++c.ticks_since_origin;
-        }
-        ++c.ticks_since_origin;
-        if (c.ticks_since_origin >= input_hz) {
-            c.origin_us = c.due_us(input_hz);
-            c.ticks_since_origin -= input_hz;
+        // A thread that the host held up catches up tick by tick, as the
+        // machine would have delivered them; one held up for longer than
+        // max_lag_us (a suspended host) drops what it missed and keeps the
+        // phase. The origin moves on by whole cycles of input_hz ticks.
+        const uint64_t cycle_us = uint64_t{c.divisor} * 1000000;
+        if (now_us - c.next_due() > max_lag_us) {
+            c.origin_us += (now_us - c.origin_us) / cycle_us * cycle_us;
+            c.ticks_since_origin = (now_us - c.origin_us) * input_hz / cycle_us;
+        } else if (++c.ticks_since_origin == input_hz) {
+            c.origin_us += cycle_us;
+            c.ticks_since_origin = 0;
         }
     }
     pic::request(8);

@@ -1,4 +1,5 @@
 #include "machine_fixture.h"
+#include "platform/timer.h"
 
 #include <atomic>
 #include <vector>
@@ -144,4 +145,27 @@ TEST_F(TimerTest, LowOrHighByteOnlyAccess) {
     outp(0x40, 0x20);
     clock::advance_us(1000000);
     EXPECT_NEAR(bios_ticks(), 146u, 1);
+}
+
+// The timer thread's side: a thread the host held up for a while.
+TEST_F(TimerTest, LateDeliveryCatchesUpTickByTick) {
+    settimer(17015);
+    uint32_t delivered = 0;
+    for (uint32_t before = ~0u; before != bios_ticks();) {
+        before = bios_ticks();
+        timer::deliver_due(100000);
+        ASSERT_LT(++delivered, 100u);
+    }
+    EXPECT_EQ(bios_ticks(), 7u);
+    EXPECT_GT(timer::next_due_us(), 100000u);
+}
+
+TEST_F(TimerTest, DeliveryFarBehindDropsWhatWasMissed) {
+    settimer(17015);
+    timer::deliver_due(10 * 1000000);
+    EXPECT_EQ(bios_ticks(), 1u);
+    timer::deliver_due(10 * 1000000);
+    EXPECT_EQ(bios_ticks(), 1u);
+    // The phase is kept: tick 702 falls due at 10.0102 s.
+    EXPECT_EQ(timer::next_due_us(), (702ull * 17015 * 1000000 + 1193181) / 1193182);
 }
