@@ -34,7 +34,7 @@ void Driver::set_position(uint8_t channel, uint16_t position) {
     positions_[channel] = position;
 }
 
-void Driver::queue_positions(uint8_t channel, std::initializer_list<uint16_t> positions) {
+void Driver::queue_positions(uint8_t channel, const std::vector<uint16_t>& positions) {
     queued_[channel].assign(positions.begin(), positions.end());
 }
 

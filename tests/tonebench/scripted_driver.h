@@ -49,7 +49,7 @@ class Driver {
     void set_position(uint8_t channel, uint16_t position);
     // The next function-22 answers for `channel`, one per call; the last
     // one stays.
-    void queue_positions(uint8_t channel, std::initializer_list<uint16_t> positions);
+    void queue_positions(uint8_t channel, const std::vector<uint16_t>& positions);
     uint16_t position(uint8_t channel) const { return positions_[channel]; }
 
     // Runs inside every call (after it is recorded, before the answer).

@@ -86,6 +86,12 @@ TEST_F(SetupTest, SuccessfulSetupTakesEveryStepInOrder) {
     EXPECT_EQ(spool_driver, static_cast<uint32_t>(DriverAddress));
 }
 
+TEST_F(SetupTest, EachBlockIsExactly64KB) {
+    platform::memory::limit_free_paragraphs(3 * BLOCK);
+    ASSERT_EQ(setup(0, 2), 0);
+    EXPECT_EQ(next_block(), 0) << "three blocks of 0x1000 paragraphs took all there was";
+}
+
 TEST_F(SetupTest, DriverImageIsLoadedWithNopEntryBytes) {
     const std::vector<uint8_t> image = scripted::Driver::image(65535);
     write_file(driver_name[0], image);

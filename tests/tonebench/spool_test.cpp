@@ -44,7 +44,7 @@ class SpoolTest : public HostTest {
     }
 
     // One poll of the main loop with the driver answering these positions.
-    int poll(std::initializer_list<uint16_t> positions) {
+    int poll(const std::vector<uint16_t>& positions) {
         driver.queue_positions(0, positions);
         return update_spool();
     }
@@ -117,8 +117,8 @@ TEST_F(SpoolTest, DataStartOtherThan22StaysInTheHeader) {
 
 TEST_F(SpoolTest, StatesFollowThePlayPosition) {
     struct Step {
-        std::initializer_list<uint16_t> positions; // one per poll of the driver
-        int state;                                 // after update_spool
+        std::vector<uint16_t> positions; // one per poll of the driver
+        int state;                       // after update_spool
     };
     struct Case {
         const char* what;
@@ -164,7 +164,7 @@ TEST_F(SpoolTest, StatesFollowThePlayPosition) {
         int n = 0;
         for (const Step& step : c.steps) {
             SCOPED_TRACE(::testing::Message()
-                         << "poll " << ++n << " at " << *step.positions.begin());
+                         << "poll " << ++n << " at " << step.positions.front());
             driver.clear_calls();
             EXPECT_EQ(poll(step.positions), 0);
             EXPECT_EQ(spool_state, step.state);

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "tonebench/driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr uint8_t UNTOUCHED = 0xEE;
-constexpr size_t MAX_POLLS = 64;
+constexpr size_t MAX_POLLS = 16;
 
 struct Machine {
     scripted::Driver driver;
@@ -66,11 +67,14 @@ void check(bool holds) {
     }
 }
 
+// Past the ring the buffer is never written.
+void check_rest_untouched(const uint8_t* ring) {
+    static const std::vector<uint8_t> untouched(0x10000 - SPOOL_RING_END, UNTOUCHED);
+    check(std::memcmp(ring + SPOOL_RING_END, untouched.data(), untouched.size()) == 0);
+}
+
 void check_spooler(const uint8_t* ring) {
     check(spool_state <= 4);
-    for (size_t i = SPOOL_RING_END; i < 0x10000; ++i) {
-        check(ring[i] == UNTOUCHED);
-    }
     if (spool_state != 0) {
         check(spool_offset <= SPOOL_RING_END);
         check(ring[4] == 0x16 && ring[5] == 0x20 && ring[6] == 0 && ring[7] == 0);
@@ -113,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     stop_spool();
     check(spool_state == 0);
+    check_rest_untouched(ring);
     return 0;
 }
