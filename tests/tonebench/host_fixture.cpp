@@ -95,7 +95,9 @@ void HostTest::SetUp() {
 }
 
 void HostTest::TearDown() {
-    // Whatever a test left open or hooked goes with the machine.
+    // A spool a test left running gives its file back; whatever else it
+    // left hooked goes with the machine.
+    stop_spool();
     power_on();
     std::filesystem::remove_all(dir);
 }

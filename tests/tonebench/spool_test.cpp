@@ -29,10 +29,6 @@ class SpoolTest : public HostTest {
         std::memset(ring(0), UNTOUCHED, 0x10000);
         driver.clear_calls();
     }
-    void TearDown() override {
-        stop_spool();
-        HostTest::TearDown();
-    }
 
     static uint8_t* ring(uint32_t offset) { return linear(samp_address[0] + offset); }
 
