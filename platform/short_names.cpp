@@ -163,11 +163,15 @@ std::optional<std::string> find(const std::string& host_directory, std::string_v
         return std::string(component);
     }
     std::vector<std::string> names = list(host_directory);
-    std::sort(names.begin(), names.end());
+    // Of names that differ only in case, the first in byte order, as listed.
+    const std::string* first_match = nullptr;
     for (const std::string& name : names) {
-        if (equal_ignoring_case(name, component)) {
-            return name;
+        if (equal_ignoring_case(name, component) && (!first_match || name < *first_match)) {
+            first_match = &name;
         }
+    }
+    if (first_match != nullptr) {
+        return *first_match;
     }
     if (component.find('~') == std::string_view::npos) {
         return std::nullopt;
