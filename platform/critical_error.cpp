@@ -17,13 +17,13 @@ constexpr unsigned answers_allowed = 0x3800;
 // The handler's error code (DI): the extended error less 19.
 constexpr int first_critical = dos_error::write_protected;
 
-} // namespace
-
 bool is_critical(int error) {
     return error == dos_error::write_protected || error == dos_error::drive_not_ready ||
            error == dos_error::write_fault || error == dos_error::read_fault ||
            error == dos_error::general_failure;
 }
+
+} // namespace
 
 int run(unsigned drive, Access access, bool ignorable, const std::function<int()>& attempt) {
     for (;;) {

@@ -8,12 +8,9 @@ namespace platform::critical_error {
 
 enum class Access { read, write };
 
-// True for the errors DOS hands to the critical-error handler: write
-// protected, drive not ready, write fault, read fault, general failure.
-bool is_critical(int dos_error);
-
 // Runs `attempt` (which returns 0 or a DOS error code) on `drive` (0 = A:).
-// A critical error goes to the program's handler: retry runs the attempt
+// A critical error (write protected, drive not ready, write fault, read
+// fault, general failure) goes to the program's handler: retry runs the attempt
 // again; ignore returns 0 where `ignorable` (a transfer then reports what it
 // moved), else the error like fail; fail (and abort, which ends nothing
 // here) returns the error. Without a handler the error is returned.

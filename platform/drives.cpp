@@ -220,8 +220,12 @@ int resolve(std::string_view dos_path, Resolved& out) {
     size_t start = 0;
     while (start <= dos_path.size()) {
         const size_t end = std::min(dos_path.find_first_of("\\/", start), dos_path.size());
-        const std::string_view part = dos_path.substr(start, end - start);
+        std::string_view part = dos_path.substr(start, end - start);
         start = end + 1;
+        // "README." is README: a name's trailing dots stand for no extension.
+        if (part.find_first_not_of('.') != std::string_view::npos) {
+            part = part.substr(0, part.find_last_not_of('.') + 1);
+        }
         if (part.empty() || part == ".") {
             continue;
         }

@@ -94,6 +94,9 @@ int open_host(const char* path, int flags, bool writing, int& fd, unsigned& driv
 } // namespace
 
 int dos_open(const char* path, unsigned mode, uint16_t* handle) {
+    if (handle == nullptr) {
+        return dos_error::invalid_function;
+    }
     int flags = 0;
     switch (mode & 3) {
     case DOS_O_RDONLY:
@@ -117,6 +120,9 @@ int dos_open(const char* path, unsigned mode, uint16_t* handle) {
 }
 
 int dos_creat(const char* path, uint16_t* handle) {
+    if (handle == nullptr) {
+        return dos_error::invalid_function;
+    }
     int fd = -1;
     unsigned drive = 0;
     if (const int error = open_host(path, O_RDWR | O_CREAT | O_TRUNC, true, fd, drive)) {
@@ -147,7 +153,9 @@ int dos_read(uint16_t handle, void* buffer, unsigned count, unsigned* bytes_read
         }
         return 0;
     });
-    *bytes_read = done;
+    if (bytes_read != nullptr) {
+        *bytes_read = done;
+    }
     return error;
 }
 
@@ -175,7 +183,9 @@ int dos_write(uint16_t handle, const void* buffer, unsigned count, unsigned* byt
         }
         return 0;
     });
-    *bytes_written = done;
+    if (bytes_written != nullptr) {
+        *bytes_written = done;
+    }
     return error;
 }
 
@@ -203,7 +213,9 @@ int dos_seek(uint16_t handle, int32_t offset, int whence, uint32_t* new_position
     if (at < 0 || at > static_cast<off_t>(UINT32_MAX)) {
         return dos_error::invalid_function;
     }
-    *new_position = static_cast<uint32_t>(at);
+    if (new_position != nullptr) {
+        *new_position = static_cast<uint32_t>(at);
+    }
     return 0;
 }
 

@@ -41,6 +41,8 @@ TEST_F(DrivesTest, DosPathsFindHostFiles) {
         {"D:\\LONGFI~1.TEX", "cd/longfilename.text"},
         {"D:\\SUBDIR~1\\A.TXT", "cd/sub dir/a.txt"},
         {"D:\\NEW.TXT", "cd/NEW.TXT"},
+        {"D:\\GAMES.\\PROD\\X.EXE", "cd/Games/Prod/x.exe"},
+        {"D:\\NOEXT.", "cd/NOEXT"},
         {"D:\\GAMES\\New.Dat", "cd/Games/New.Dat"},
         {"C:\\FILE.TXT", "home/FILE.TXT"},
         {"D:", "cd"},
