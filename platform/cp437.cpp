@@ -1,6 +1,7 @@
 #include "cp437.h"
 
 #include <array>
+#include <cstddef>
 
 namespace platform::cp437 {
 namespace {
@@ -34,6 +35,15 @@ constexpr std::array<char16_t, 256> glyphs = {
 
 char32_t to_unicode(uint8_t byte) {
     return glyphs[byte];
+}
+
+int from_unicode(char32_t code_point) {
+    // From the top, so that a blank is 0x20 rather than 0x00.
+    for (int byte = 255; byte >= 0; --byte) {
+        if (glyphs[static_cast<size_t>(byte)] == code_point)
+            return byte;
+    }
+    return -1;
 }
 
 } // namespace platform::cp437

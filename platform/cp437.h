@@ -8,5 +8,7 @@
 namespace platform::cp437 {
 
 char32_t to_unicode(uint8_t byte);
+// The byte that shows `code_point` (a blank is 0x20), or -1 when none does.
+int from_unicode(char32_t code_point);
 
 } // namespace platform::cp437

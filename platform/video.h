@@ -14,7 +14,11 @@ int rows();
 // times a second; sooner calls are folded into the next).
 void present();
 
-// Tests: fix the number of rows without a terminal.
+// Tests: fix the number of rows; no terminal is drawn (even when standard
+// output is one) until reset().
 void set_rows(int rows);
+// Tests: the screen as at power-on: not taken, cursor home, rows from the
+// terminal.
+void reset();
 
 } // namespace platform::video

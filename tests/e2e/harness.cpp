@@ -102,12 +102,120 @@ uint8_t Cell::attribute() const {
 }
 
 int cp437_of(char32_t code_point) {
-    // From the top, so that a blank reads as 0x20 rather than 0x00.
-    for (int byte = 255; byte >= 0; --byte) {
-        if (platform::cp437::to_unicode(static_cast<uint8_t>(byte)) == code_point)
-            return byte;
+    return platform::cp437::from_unicode(code_point);
+}
+
+namespace {
+
+std::vector<std::string> argv_of(const Launch& launch) {
+    std::vector<std::string> argv;
+    argv.push_back(launch.argv0.empty() ? launch.program : launch.argv0);
+    argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+    return argv;
+}
+
+// In the child: the environment and directory of the launch, then the
+// program. Never returns.
+[[noreturn]] void exec_launch(const Launch& launch, std::vector<std::string>& argv_strings) {
+    std::vector<char*> argv;
+    for (auto& s : argv_strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    for (const auto& name : launch.unset_env)
+        unsetenv(name.c_str());
+    unsetenv("COLUMNS");
+    unsetenv("LINES");
+    setenv("TERM", launch.term.c_str(), 1);
+    for (const auto& [name, value] : launch.env)
+        setenv(name.c_str(), value.c_str(), 1);
+    if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
+        _exit(126);
+    execv(launch.program.c_str(), argv.data());
+    _exit(127);
+}
+
+std::optional<int> decode_status(int raw) {
+    if (WIFEXITED(raw))
+        return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        return 128 + WTERMSIG(raw);
+    return std::nullopt;
+}
+
+} // namespace
+
+PipedRun run_piped(const Launch& launch, std::string_view input,
+                   std::chrono::milliseconds deadline) {
+    std::signal(SIGPIPE, SIG_IGN); // a program that stops reading must not end the test
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    std::vector<std::string> argv = argv_of(launch);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        dup2(in_pipe[0], STDIN_FILENO);
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        exec_launch(launch, argv);
     }
-    return -1;
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    fcntl(in_pipe[1], F_SETFL, fcntl(in_pipe[1], F_GETFL) | O_NONBLOCK);
+    PipedRun run;
+    size_t written = 0;
+    int writer = in_pipe[1];
+    if (input.empty()) {
+        close(writer);
+        writer = -1;
+    }
+    int readers[2] = {out_pipe[0], err_pipe[0]};
+    std::string* sinks[2] = {&run.output, &run.errors};
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    bool killed = false;
+    while (readers[0] >= 0 || readers[1] >= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end && !killed) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+        pollfd p[3] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}, {writer, POLLOUT, 0}};
+        poll(p, 3, 50);
+        for (int i = 0; i < 2; ++i) {
+            if (readers[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(readers[i], buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(readers[i]);
+                readers[i] = -1;
+            }
+        }
+        if (writer >= 0 && (p[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = write(writer, input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                written = input.size();
+            if (written == input.size()) {
+                close(writer);
+                writer = -1;
+            }
+        }
+    }
+    if (writer >= 0)
+        close(writer);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    if (!killed)
+        run.status = decode_status(raw);
+    return run;
 }
 
 Terminal::Terminal(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
@@ -131,33 +239,15 @@ Terminal::Terminal(const Launch& launch) : rows_(launch.rows), columns_(launch.c
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
 
-    std::vector<std::string> argv_strings;
-    argv_strings.push_back(launch.argv0.empty() ? launch.program : launch.argv0);
-    argv_strings.insert(argv_strings.end(), launch.args.begin(), launch.args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
+    std::vector<std::string> argv = argv_of(launch);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
     const pid_t pid = forkpty(&master_fd_, nullptr, nullptr, &size);
     if (pid < 0)
         throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-    if (pid == 0) {
-        for (const auto& name : launch.unset_env)
-            unsetenv(name.c_str());
-        unsetenv("COLUMNS");
-        unsetenv("LINES");
-        setenv("TERM", launch.term.c_str(), 1);
-        for (const auto& [name, value] : launch.env)
-            setenv(name.c_str(), value.c_str(), 1);
-        if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
-            _exit(126);
-        execv(launch.program.c_str(), argv.data());
-        _exit(127);
-    }
+    if (pid == 0)
+        exec_launch(launch, argv);
     pid_ = pid;
     fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
 }
@@ -345,12 +435,8 @@ void Terminal::reap(bool block) {
         return;
     int raw = 0;
     const pid_t r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
-    if (r != pid_)
-        return;
-    if (WIFEXITED(raw))
-        status_ = WEXITSTATUS(raw);
-    else if (WIFSIGNALED(raw))
-        status_ = 128 + WTERMSIG(raw);
+    if (r == pid_)
+        status_ = decode_status(raw);
 }
 
 bool Terminal::running() {

@@ -104,6 +104,16 @@ struct Cell {
 // The PC's code page 437 byte for a glyph (what the program wrote), or -1.
 int cp437_of(char32_t code_point);
 
+// A run without a terminal: standard input is `input` (then its end),
+// standard output and error are captured. The launch's size is unused.
+struct PipedRun {
+    std::optional<int> status; // as Terminal::wait_exit; nothing: killed at the deadline
+    std::string output;        // standard output
+    std::string errors;        // standard error
+};
+PipedRun run_piped(const Launch& launch, std::string_view input,
+                   std::chrono::milliseconds deadline = default_deadline);
+
 class Terminal {
   public:
     explicit Terminal(const Launch& launch);

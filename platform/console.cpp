@@ -1,0 +1,50 @@
+// The keyboard: kbhit() and getch() without echo, with DOS key codes.
+#include "console.h"
+
+#include "input.h"
+#include "screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+int kbhit() {
+    platform::screen::present(false);
+    platform::input::idle_poll();
+    return platform::input::key_waiting() ? 1 : 0;
+}
+
+int getch() {
+    namespace input = platform::input;
+    for (;;) {
+        platform::screen::present(false);
+        input::poll();
+        if (input::key_waiting())
+            return input::take_key();
+        if (input::scripted())
+            throw std::runtime_error("getch: the scripted keys have run out");
+        if (input::ended()) {
+            // Standard input has run dry while the program waits for a key:
+            // no key can ever come, so the program ends rather than hang.
+            std::fputs("\nStandard input ended while a key was awaited.\n", stderr);
+            std::exit(1);
+        }
+        input::wait(input::idle_sleep_us);
+    }
+}
+
+namespace platform::console {
+
+void use_scripted_keys() {
+    input::use_scripted();
+}
+
+void push_keys(std::string_view bytes) {
+    input::push_scripted(bytes);
+}
+
+void clear_keys() {
+    input::clear();
+}
+
+} // namespace platform::console

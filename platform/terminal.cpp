@@ -1,0 +1,91 @@
+#include "terminal.h"
+
+#include "console_stream.h"
+#include "hooks.h"
+#include "screen.h"
+#include "speaker.h"
+#include "teletype.h"
+#include "terminal_session.h"
+#include "terminal_writer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::terminal {
+namespace {
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+bool suspended = false;
+
+// Only async-signal-safe work here: the terminal is put back and the signal
+// is raised again with its default action, so the program ends as it would
+// have.
+void on_ending_signal(int signal_number) {
+    terminal_writer::emergency_restore();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void on_resize(int) {
+    screen::note_resize();
+}
+
+void on_exit_handler(int status, void*) {
+    std::fflush(stdout);
+    const bool up = screen::is_up();
+    screen::finish();
+    // Exit after a fatal message: the text screen is gone with the alternate
+    // screen, so what the program printed on it is shown again.
+    if (up && status != 0 && terminal_writer::available()) {
+        const std::string& text = teletype::transcript();
+        console_stream::write_plain(text.data(), text.size());
+        if (!text.empty() && text.back() != '\n')
+            console_stream::write_plain("\n", 1);
+    }
+}
+
+} // namespace
+
+void suspend() {
+    if (!screen::is_up() || suspended)
+        return;
+    screen::present(true);
+    terminal_writer::close();
+    suspended = true;
+}
+
+void resume() {
+    if (!suspended)
+        return;
+    suspended = false;
+    terminal_writer::open();
+    screen::present(true);
+}
+
+void attach_hooks() {
+    hooks::retrace_poll = [] { screen::present(false); };
+    hooks::speaker = [](bool on, unsigned frequency_hz) { speaker::change(on, frequency_hz); };
+}
+
+void install_restore_handlers() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    on_exit(on_exit_handler, nullptr);
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : ending_signals)
+        sigaction(signal_number, &action, nullptr);
+    struct sigaction resize {};
+    resize.sa_handler = on_resize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, nullptr);
+}
+
+} // namespace platform::terminal

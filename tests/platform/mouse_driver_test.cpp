@@ -1,0 +1,86 @@
+#include "terminal_fixture.h"
+
+#include "platform/regs.h"
+
+using namespace platform;
+
+namespace {
+
+using MouseDriverTest = TerminalTest;
+
+REGS mouse(uint16_t ax, uint16_t bx = 0) {
+    REGS r{};
+    r.w.ax = ax;
+    r.w.bx = bx;
+    int386(0x33, &r, &r);
+    return r;
+}
+
+TEST_F(MouseDriverTest, ResetTellsWhetherAMouseIsThere) {
+    EXPECT_EQ(mouse(0).w.ax, 0xFFFF);
+    EXPECT_EQ(mouse(0).w.bx, 3);
+    mouse::use_scripted(false);
+    EXPECT_EQ(mouse(0).w.ax, 0x0000);
+}
+
+TEST_F(MouseDriverTest, PositionIsEightPixelsACell) {
+    mouse::set_scripted(79, 24, 0);
+    const REGS r = mouse(3);
+    EXPECT_EQ(r.w.cx, 632);
+    EXPECT_EQ(r.w.dx, 192);
+    EXPECT_EQ(r.w.bx, 0);
+}
+
+TEST_F(MouseDriverTest, MotionCountersAreEightMickeysACell) {
+    struct Case {
+        int column, row;
+        int16_t dx, dy;
+    };
+    const Case cases[] = {{3, 0, 24, 0}, {3, 2, 0, 16}, {0, 0, -24, -16}, {79, 24, 632, 192}};
+    for (const Case& c : cases) {
+        mouse::set_scripted(c.column, c.row, 0);
+        const REGS r = mouse(0x0B);
+        EXPECT_EQ(static_cast<int16_t>(r.w.cx), c.dx) << "to " << c.column << "," << c.row;
+        EXPECT_EQ(static_cast<int16_t>(r.w.dx), c.dy) << "to " << c.column << "," << c.row;
+    }
+    const REGS again = mouse(0x0B);
+    EXPECT_EQ(again.w.cx, 0) << "read counters start again from 0";
+    EXPECT_EQ(again.w.dx, 0);
+}
+
+TEST_F(MouseDriverTest, ClickBetweenReadsIsAPressThenARelease) {
+    mouse::set_scripted(4, 2, 1);
+    mouse::set_scripted(4, 2, 0);
+    EXPECT_EQ(mouse(6).w.ax, 1) << "press";
+    const REGS release = mouse(6, 0);
+    EXPECT_EQ(release.w.ax, 0);
+    EXPECT_EQ(release.w.bx, 1) << "one release of the left button";
+    EXPECT_EQ(release.w.cx, 32);
+    EXPECT_EQ(release.w.dx, 16);
+    EXPECT_EQ(mouse(6, 0).w.bx, 0) << "the count starts again";
+}
+
+TEST_F(MouseDriverTest, ButtonsByFunctionThree) {
+    mouse::set_scripted(1, 1, 2);
+    mouse::set_scripted(1, 1, 3);
+    mouse::set_scripted(1, 1, 0);
+    EXPECT_EQ(mouse(3).w.bx, 2);
+    EXPECT_EQ(mouse(3).w.bx, 3);
+    EXPECT_EQ(mouse(3).w.bx, 0);
+    EXPECT_EQ(mouse(3).w.bx, 0);
+}
+
+TEST_F(MouseDriverTest, ResetForgetsPendingClicksAndMotion) {
+    mouse::set_scripted(5, 5, 1);
+    mouse(0);
+    EXPECT_EQ(mouse(3).w.bx, 1) << "the button is still held";
+    EXPECT_EQ(mouse(0x0B).w.cx, 0);
+}
+
+TEST_F(MouseDriverTest, UnknownFunctionLeavesRegistersAlone) {
+    const REGS r = mouse(0x0024, 0x1234);
+    EXPECT_EQ(r.w.ax, 0x0024);
+    EXPECT_EQ(r.w.bx, 0x1234);
+}
+
+} // namespace
