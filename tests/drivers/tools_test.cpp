@@ -1,15 +1,21 @@
 // The demo media and the sample file writer.
 #include "drivers/midi_file.h"
 #include "drivers/sample_header.h"
+#include "tools/convert.h"
 #include "tools/demo_samples.h"
 #include "tools/demo_tune.h"
 #include "tools/sample_file.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +81,92 @@ TEST(SampleFile, SamplesMapToBytesAroundTheMiddle) {
     for (const Case c : {Case{0.0, 128}, Case{1.0, 255}, Case{-1.0, 1}, Case{2.0, 255},
                          Case{-5.0, 1}, Case{0.5, 192}})
         EXPECT_EQ(tools::to_u8(c.sample), c.byte) << c.sample;
+}
+
+class Convert : public ::testing::Test {
+  protected:
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Writes `seconds` of a 1 kHz tone at half level in the format given.
+    std::string write_audio(const char* name, int format, int rate_hz, int channels,
+                            double seconds) {
+        std::filesystem::create_directories(dir_);
+        const auto path = (dir_ / name).string();
+        SF_INFO info{};
+        info.samplerate = rate_hz;
+        info.channels = channels;
+        info.format = format;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        EXPECT_NE(file, nullptr) << name << ": " << sf_strerror(nullptr);
+        if (!file)
+            return path;
+        const auto frames = static_cast<size_t>(seconds * rate_hz);
+        std::vector<float> data(frames * static_cast<size_t>(channels));
+        for (size_t f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c)
+                data[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                    0.5f *
+                    static_cast<float>(std::sin(2 * 3.14159265 * 1000 * double(f) / rate_hz));
+        sf_writef_float(file, data.data(), static_cast<sf_count_t>(frames));
+        sf_close(file);
+        return path;
+    }
+
+    std::vector<uint8_t> read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    const std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("tb_convert_" + std::to_string(::getpid()));
+};
+
+TEST_F(Convert, AudioFilesBecomeMonoBytesAt22050) {
+    struct Case {
+        const char* name;
+        int format;
+        int rate_hz;
+        int channels;
+    };
+    const Case cases[] = {
+        {"tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+        {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1},
+        {"tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 1},
+    };
+    for (const Case& c : cases) {
+        const auto input = write_audio(c.name, c.format, c.rate_hz, c.channels, 0.5);
+        const auto output = (dir_ / "OUT.U8").string();
+        ASSERT_EQ(tools::convert_to_sample(input, output, std::nullopt), std::nullopt) << c.name;
+        const auto bytes = read(output);
+        ASSERT_GT(bytes.size(), 22u) << c.name;
+        const auto h = drivers::read_sample_header(bytes.data());
+        EXPECT_EQ(h.data_start, 22u) << c.name;
+        EXPECT_EQ(h.data_end, bytes.size()) << c.name;
+        EXPECT_EQ(h.loop_start, 0u) << c.name;
+        EXPECT_NEAR(double(bytes.size() - 22), 0.5 * 22050, 2) << c.name;
+        const auto [low, high] = std::minmax_element(bytes.begin() + 200, bytes.end());
+        EXPECT_NEAR(*high, 128 + 64, 3) << c.name;
+        EXPECT_NEAR(*low, 128 - 64, 3) << c.name;
+    }
+}
+
+TEST_F(Convert, ALoopPointInSecondsBecomesAnOffset) {
+    const auto input = write_audio("loop.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 1.0);
+    const auto output = (dir_ / "LOOP.U8").string();
+    ASSERT_EQ(tools::convert_to_sample(input, output, 0.25), std::nullopt);
+    EXPECT_EQ(drivers::read_sample_header(read(output).data()).loop_start, 22u + 5513u);
+    EXPECT_NE(tools::convert_to_sample(input, output, 1.0), std::nullopt) << "loop at the end";
+}
+
+TEST_F(Convert, WhatCannotBeReadIsReported) {
+    std::filesystem::create_directories(dir_);
+    const auto text = (dir_ / "notes.txt").string();
+    std::ofstream(text) << "not a sound";
+    for (const std::string& input : {text, (dir_ / "missing.wav").string()})
+        EXPECT_NE(tools::convert_to_sample(input, (dir_ / "X.U8").string(), std::nullopt),
+                  std::nullopt)
+            << input;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "X.U8"));
 }
 
 } // namespace
