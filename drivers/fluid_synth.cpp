@@ -24,8 +24,8 @@ void quiet_fluidsynth() {
 
 class FluidSynth : public Synth {
   public:
-    FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth)
-        : settings_(settings), synth_(synth) {}
+    FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth, unsigned rate_hz)
+        : settings_(settings), synth_(synth), tail_frames_(size_t{rate_hz} * tail_s) {}
     ~FluidSynth() override {
         delete_fluid_synth(synth_);
         delete_fluid_settings(settings_);
@@ -67,7 +67,16 @@ class FluidSynth : public Synth {
         fluid_synth_system_reset(synth_);
     }
 
+    // Once no voice has sounded for longer than any reverb tail, the synth
+    // is left alone: an idle card costs nothing.
     void render(float* out, size_t frames) override {
+        if (fluid_synth_get_active_voice_count(synth_) > 0) {
+            quiet_frames_ = 0;
+        } else if (quiet_frames_ >= tail_frames_) {
+            return;
+        } else {
+            quiet_frames_ += frames;
+        }
         constexpr size_t chunk = 1024;
         scratch_.resize(2 * chunk);
         while (frames > 0) {
@@ -82,8 +91,12 @@ class FluidSynth : public Synth {
     }
 
   private:
+    static constexpr size_t tail_s = 3;
+
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
+    const size_t tail_frames_;
+    size_t quiet_frames_ = 0;
     std::vector<float> scratch_;
 };
 
@@ -116,7 +129,7 @@ std::unique_ptr<Synth> make_fluid_synth(const std::string& soundfont, unsigned r
         delete_fluid_settings(settings);
         return nullptr;
     }
-    auto result = std::make_unique<FluidSynth>(settings, synth);
+    auto result = std::make_unique<FluidSynth>(settings, synth, rate_hz);
     if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED)
         return nullptr;
     return result;

@@ -1,14 +1,15 @@
 // The SDL2 device: opened at its own rate with a buffer of a few
-// milliseconds; the mix is made in small blocks and resampled to the
-// device's rate by linear interpolation.
+// milliseconds, fed with the mix resampled to that rate.
 #include "audio.h"
 #include "audio_output.h"
+#include "audio_resampler.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace platform::audio::internal {
 
@@ -17,12 +18,10 @@ namespace {
 // 256 frames at 48 kHz: 5.3 ms of buffer at the device.
 constexpr Uint16 device_buffer_frames = 256;
 constexpr int fallback_rate_hz = 48000;
-// The mix is made this many frames (2.9 ms) at a time.
-constexpr size_t mix_block_frames = 64;
 
 class DeviceOutput : public Output {
   public:
-    DeviceOutput() : block_(2 * mix_block_frames) {}
+    DeviceOutput() = default;
     ~DeviceOutput() override {
         if (device_ != 0)
             SDL_CloseAudioDevice(device_);
@@ -48,7 +47,7 @@ class DeviceOutput : public Output {
         if (device_ == 0)
             return false;
         rate_hz_ = static_cast<unsigned>(have.freq);
-        step_ = double(mix_rate_hz) / rate_hz_;
+        resampler_.emplace(rate_hz_, &mix);
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -58,44 +57,18 @@ class DeviceOutput : public Output {
 
   private:
     static void callback(void* self, Uint8* stream, int length) {
-        static_cast<DeviceOutput*>(self)->fill(reinterpret_cast<float*>(stream),
-                                               static_cast<size_t>(length) / (2 * sizeof(float)));
-    }
-
-    void fill(float* out, size_t frames) {
-        for (size_t i = 0; i < frames; ++i) {
-            while (phase_ >= 1.0) {
-                next_frame();
-                phase_ -= 1.0;
-            }
-            const float t = static_cast<float>(phase_);
-            out[2 * i] = previous_[0] + (current_[0] - previous_[0]) * t;
-            out[2 * i + 1] = previous_[1] + (current_[1] - previous_[1]) * t;
-            phase_ += step_;
-        }
-    }
-
-    void next_frame() {
-        if (block_at_ == mix_block_frames) {
-            mix(block_.data(), mix_block_frames);
-            block_at_ = 0;
-        }
-        previous_[0] = current_[0];
-        previous_[1] = current_[1];
-        current_[0] = block_[2 * block_at_];
-        current_[1] = block_[2 * block_at_ + 1];
-        ++block_at_;
+        static_cast<DeviceOutput*>(self)->resampler_->fill(
+            reinterpret_cast<float*>(stream), static_cast<size_t>(length) / (2 * sizeof(float)));
     }
 
     SDL_AudioDeviceID device_ = 0;
     unsigned rate_hz_ = 0;
-    double step_ = 1.0;
-    double phase_ = 1.0;
-    std::vector<float> block_;
-    size_t block_at_ = mix_block_frames;
-    float previous_[2] = {0, 0};
-    float current_[2] = {0, 0};
+    std::optional<Resampler> resampler_;
 };
+
+// ALSA reports a missing sound card on standard error, over the text
+// screen; a machine without a card simply gets the null output.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
@@ -103,6 +76,7 @@ std::unique_ptr<Output> open_device_output() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver && std::string_view(driver) == "dummy")
         return nullptr;
+    snd_lib_error_set_handler(&quiet_alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
     auto output = std::make_unique<DeviceOutput>();

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libncurses-dev libsdl2-dev libfluidsynth-dev timgm6mb-soundfont
+  libncurses-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsndfile1-dev
 )
 missing=()
