@@ -16,7 +16,8 @@ namespace platform::audio::internal {
 namespace {
 
 constexpr size_t block_frames = 256;
-constexpr auto poll_period = std::chrono::milliseconds(5);
+// Positions move on in steps of at most this much; nobody listens.
+constexpr auto poll_period = std::chrono::milliseconds(10);
 
 class NullOutput : public Output {
   public:
