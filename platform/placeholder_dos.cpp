@@ -1,5 +1,0 @@
-// Interim answer while this service is being built: registers unchanged,
-// carry set (unsupported).
-#include "services.h"
-
-void platform::service::dos(REGS& regs) { regs.x.cflag = 1; }
