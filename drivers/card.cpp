@@ -29,7 +29,9 @@ void Card::call(platform::RealModeCall& call) {
     REGS& r = call.regs;
     const uint8_t function = r.h.ah;
     if (function == 0) {
-        r.h.al = initialise() ? done : refused;
+        // A software card is always there to be found.
+        initialise();
+        r.h.al = done;
         return;
     }
     if (function == 1) {
@@ -102,7 +104,7 @@ void Card::call(platform::RealModeCall& call) {
     r.h.al = ok ? done : refused;
 }
 
-bool Card::initialise() {
+void Card::initialise() {
     {
         std::lock_guard lock(mutex_);
         initialised_ = true;
@@ -118,7 +120,6 @@ bool Card::initialise() {
     // output holds its own lock while it renders the card.
     if (!attached_.exchange(true))
         platform::audio::attach(this);
-    return true;
 }
 
 void Card::shut_down() {

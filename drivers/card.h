@@ -56,7 +56,7 @@ class Card : public platform::audio::Source {
         uint64_t clocks_left;
     };
 
-    bool initialise();
+    void initialise();
     void shut_down();
     void load_synth();
     bool play_tune(uint8_t tune_no, uint16_t segment);
