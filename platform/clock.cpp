@@ -53,12 +53,14 @@ uint64_t now_us() {
 // Manual time starts at zero each time, so a test's readings do not depend
 // on what ran before it.
 void use_manual() {
+    timer::clock_mode_changing();
     state().manual_now_us.store(0);
     state().manual.store(true);
     timer::clock_mode_changed();
 }
 
 void use_system() {
+    timer::clock_mode_changing();
     state().manual.store(false);
     timer::clock_mode_changed();
 }

@@ -153,9 +153,11 @@ void deliver_due(uint64_t now_us) {
     pic::request(8);
 }
 
-// The schedule starts again from the new clock's reading.
-void clock_mode_changed() {
+void clock_mode_changing() {
     stop_thread();
+}
+
+void clock_mode_changed() {
     Channel0& c = channel();
     std::lock_guard held(c.lock);
     c.restart(clock::now_us());

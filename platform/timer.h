@@ -19,7 +19,10 @@ void vector_hooked();
 uint64_t next_due_us();
 // Requests interrupt 8 when one is due at `now_us`, and schedules the next.
 void deliver_due(uint64_t now_us);
-// The clock changed mode: the thread runs only with the system clock.
+// The clock is about to change mode (the thread stops), and has changed it
+// (the schedule starts again from the new reading; the thread runs only with
+// the system clock).
+void clock_mode_changing();
 void clock_mode_changed();
 // Power-on state: divisor 65536, no thread. For tests.
 void reset();
