@@ -1,4 +1,8 @@
 #include "disk_fixture.h"
+#include "platform/critical_error.h"
+#include "platform/host_error.h"
+
+#include <cerrno>
 
 #include <vector>
 
@@ -138,4 +142,59 @@ TEST_F(CriticalErrorTest, OrdinaryErrorsDoNotAskTheHandler) {
     EXPECT_EQ(dos_open("Q:\\NONE.TXT", DOS_O_RDONLY, &h), dos_error::invalid_drive);
     EXPECT_EQ(dos_read(77, nullptr, 0, nullptr), dos_error::invalid_handle);
     EXPECT_TRUE(calls.empty());
+}
+
+// The medium errors that no scratch directory can produce (a write-protected
+// disk, a failing one), through the same path the file services take.
+TEST_F(CriticalErrorTest, HostErrorsBecomeDosErrors) {
+    struct Case {
+        int err;
+        bool writing;
+        int dos;
+    };
+    const Case cases[] = {
+        {EROFS, true, dos_error::write_protected},
+        {EIO, false, dos_error::read_fault},
+        {EIO, true, dos_error::write_fault},
+        {ENOENT, false, dos_error::file_not_found},
+        {ENOTDIR, false, dos_error::path_not_found},
+        {EMFILE, false, dos_error::too_many_open_files},
+        {EACCES, true, dos_error::access_denied},
+        {EISDIR, false, dos_error::access_denied},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(host_error::to_dos(k.err, k.writing, 3), k.dos) << k.err << " " << k.writing;
+    }
+}
+
+TEST_F(CriticalErrorTest, IgnoreLetsATransferReportWhatItMoved) {
+    struct Case {
+        int error;
+        critical_error::Access access;
+        unsigned word, code;
+    };
+    const Case cases[] = {
+        {dos_error::write_protected, critical_error::Access::write, 0x0100, 0x00},
+        {dos_error::write_fault, critical_error::Access::write, 0x0100, 0x0A},
+        {dos_error::read_fault, critical_error::Access::read, 0x0000, 0x0B},
+        {dos_error::general_failure, critical_error::Access::read, 0x0000, 0x0C},
+    };
+    for (const Case& k : cases) {
+        calls.clear();
+        answers = {HARDERR_IGNORE};
+        int attempts = 0;
+        EXPECT_EQ(critical_error::run(2, k.access, true,
+                                      [&] {
+                                          ++attempts;
+                                          return k.error;
+                                      }),
+                  0)
+            << k.error;
+        EXPECT_EQ(attempts, 1) << k.error;
+        ASSERT_EQ(calls.size(), 1u) << k.error;
+        EXPECT_EQ(calls[0].device_error & 0x81FF, k.word | 2) << k.error;
+        EXPECT_EQ(calls[0].error_code, k.code) << k.error;
+        answers = {HARDERR_FAIL};
+        EXPECT_EQ(critical_error::run(2, k.access, true, [&] { return k.error; }), k.error);
+    }
 }
