@@ -45,3 +45,9 @@ fuzz: setup
 	cmake -S . -B build-fuzz -G Ninja -DTB_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
+
+# The player alone, in a directory of the driver files and the demo media.
+player: build
+	mkdir -p $(BUILD)/player
+	cp $(BUILD)/cards/* $(BUILD)/media/* $(BUILD)/player/
+	cd $(BUILD)/player && ../tonebench/tonebench

@@ -1,0 +1,34 @@
+// A recorder in front of the six sound cards: each card's handler behind
+// interrupt 0x66 is replaced by one that notes the call and hands it on to
+// the card unchanged. The timer tick (function 3) is not noted; position
+// polls (function 22) made while a spool runs are counted, with the longest
+// gap between two.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DriverCall {
+    int function; // AH
+    int al;
+    int bx;
+    int cl;
+    int ch;
+    int cx;
+    int result; // AL as the card answered
+};
+
+struct PositionPolls {
+    uint64_t count;
+    uint64_t longest_gap_us; // steady clock, between two polls
+};
+
+// Puts the recorder in front of every card; calls are also written, one a
+// line, to log_path when it is not empty.
+void record_driver_calls(const std::string& log_path = "");
+std::vector<DriverCall> driver_calls();
+void clear_driver_calls();
+PositionPolls position_polls();
+// One line per call, as written to the log: "fn 24 al 0 bx 0 cl 74 ch 0 cx 74 -> 0".
+std::string describe(const DriverCall& call);
