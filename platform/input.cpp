@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -14,11 +15,15 @@
 namespace platform::input {
 namespace {
 
-// Two empty polls closer together than this, with the text page unchanged
-// between them, mean the program is spinning. A loop that does real work
-// between its polls (copying a 64 KiB piece, say) takes far longer and is
-// never put to sleep.
-constexpr auto spin_gap = std::chrono::microseconds(20);
+// A program is spinning when its polls find nothing, come hard on each
+// other's heels (a few microseconds apart: nothing but polling happens
+// between them) and the text page stays as it is, for spin_run straight.
+// It then sleeps until input comes or idle_sleep_us passes, and spins again
+// after waking: well under 1% of a core. A loop that does real work between
+// polls (a 64 KiB piece read and written takes tens of microseconds) never
+// meets the gap and is never put to sleep.
+constexpr auto spin_gap = std::chrono::microseconds(5);
+constexpr auto spin_run = std::chrono::microseconds(50);
 // Bytes read in one go, so that an endless stream cannot hold a poll.
 constexpr size_t read_limit = 4096;
 // Mouse reports kept for a program that does not read the mouse. Reports
@@ -32,6 +37,7 @@ struct State {
     bool eof = false;
     bool previous_poll_empty = false;
     std::chrono::steady_clock::time_point previous_poll_end;
+    std::optional<std::chrono::steady_clock::time_point> spinning_since;
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -102,11 +108,20 @@ void idle_poll() {
     State& s = state();
     const bool page_changed = screen::page_changed();
     poll();
-    if (!something_waiting(s)) {
+    if (something_waiting(s)) {
+        s.spinning_since.reset();
+    } else {
         const auto now = std::chrono::steady_clock::now();
         if (s.previous_poll_empty && !page_changed && now - s.previous_poll_end < spin_gap) {
-            wait(idle_sleep_us);
-            poll();
+            if (!s.spinning_since)
+                s.spinning_since = s.previous_poll_end;
+            if (now - *s.spinning_since >= spin_run) {
+                wait(idle_sleep_us);
+                poll();
+                s.spinning_since.reset();
+            }
+        } else {
+            s.spinning_since.reset();
         }
     }
     s.previous_poll_empty = !something_waiting(s);

@@ -1,5 +1,6 @@
 // Inside the platform: the PC speaker (timer channel 2 gated by port 0x61).
-// Each beep rings the terminal's bell once.
+// A beep is a square wave on the audio device when one opens, else one ring
+// of the terminal's bell.
 #pragma once
 
 namespace platform::speaker {

@@ -1,9 +1,19 @@
 #include "startup.h"
 
 #include "console_stream.h"
+#include "drives.h"
 #include "terminal_session.h"
 
-void dos_startup(int, char**) {
+#include <string>
+
+void dos_startup(int argc, char** argv) {
+    platform::drives::configure_from_environment();
+    if (argc > 0 && argv[0] != nullptr) {
+        // Lives as long as the program: argv[0] points at it from now on.
+        static std::string program;
+        program = platform::drives::program_path(argv[0]);
+        argv[0] = program.data();
+    }
     platform::console_stream::route();
     platform::terminal::attach_hooks();
     platform::terminal::install_restore_handlers();

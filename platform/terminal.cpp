@@ -19,6 +19,10 @@ constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
 bool suspended = false;
+// While another program runs, Ctrl-C and Ctrl-\ are for it alone, as a
+// shell leaves them while it waits.
+struct sigaction interrupt_before {};
+struct sigaction quit_before {};
 
 // Only async-signal-safe work here: the terminal is put back and the signal
 // is raised again with its default action, so the program ends as it would
@@ -50,24 +54,36 @@ void on_exit_handler(int status, void*) {
 } // namespace
 
 void suspend() {
-    if (!screen::is_up() || suspended)
+    if (suspended)
         return;
-    screen::present(true);
-    terminal_writer::close();
     suspended = true;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_before);
+    sigaction(SIGQUIT, &ignore, &quit_before);
+    if (screen::is_up())
+        screen::present(true);
+    terminal_writer::close();
 }
 
 void resume() {
     if (!suspended)
         return;
     suspended = false;
-    terminal_writer::open();
-    screen::present(true);
+    sigaction(SIGINT, &interrupt_before, nullptr);
+    sigaction(SIGQUIT, &quit_before, nullptr);
+    if (screen::is_up()) {
+        terminal_writer::open();
+        screen::present(true);
+    }
 }
 
 void attach_hooks() {
     hooks::retrace_poll = [] { screen::present(false); };
     hooks::speaker = [](bool on, unsigned frequency_hz) { speaker::change(on, frequency_hz); };
+    hooks::program_starting = [] { suspend(); };
+    hooks::program_ended = [] { resume(); };
 }
 
 void install_restore_handlers() {

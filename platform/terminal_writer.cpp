@@ -96,6 +96,7 @@ void prepare_emergency_restore() {
     bytes += capability("sgr0");
     bytes += capability("cnorm");
     bytes += capability("rmcup");
+    bytes += capability("cnorm");
     if (bytes.size() >= sizeof emergency.restore)
         bytes.resize(sizeof emergency.restore - 1);
     std::memcpy(emergency.restore, bytes.data(), bytes.size());
@@ -194,10 +195,12 @@ void open() {
     s.open = true;
     emergency.screen_taken = true;
     emergency.modes_changed = true;
-    curs_set(0);
-    s.show_cursor = false;
     wnoutrefresh(stdscr);
     doupdate();
+    // Hidden only now that the alternate screen is in place: some terminals
+    // keep the cursor's visibility with the screen they leave.
+    curs_set(0);
+    s.show_cursor = false;
     // After ncurses has sent its own start; putp would go to stdout, which
     // is the console.
     if (s.mouse)
@@ -215,6 +218,10 @@ void close() {
             write_all(s.out_fd, mouse_off, sizeof mouse_off - 1);
         curs_set(1);
         endwin();
+        // Shown again on the normal screen too, for terminals that keep the
+        // cursor's visibility with each screen.
+        const std::string show = capability("cnorm");
+        write_all(s.out_fd, show.data(), show.size());
         s.open = false;
         emergency.screen_taken = false;
         emergency.modes_changed = false;

@@ -9,9 +9,11 @@
 // Keys: 'q' ends (status 0), 'r' sets the saved video mode back and ends,
 // 'f' prints a fatal message and exits with -1, 'p' prints a line through
 // printf, 'l' reads a number with scanf, 'c' shows the cursor at (5, 5),
-// 'b' beeps, 's' crashes, 'z' zeroes the mickeys.
+// 'b' beeps, 's' crashes, 'z' zeroes the mickeys, 'x' runs the program
+// CHILD of the current directory and shows its status on row 19.
 // "probe plain" prints and reads a line without touching the screen.
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/regs.h"
@@ -167,6 +169,10 @@ int main(int argc, char** argv) {
             break;
         case 's':
             std::raise(SIGSEGV);
+            break;
+        case 'x':
+            std::snprintf(answer, sizeof answer, "spawned %d", dos_spawn_wait("CHILD", "CHILD"));
+            line(19, answer);
             break;
         case 'z':
             mickey_x = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -232,6 +234,40 @@ TEST(TerminalWaysOut, ResizingNeverCrashes) {
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_TRUE(term.restored());
+}
+
+TEST(TerminalChildProgram, ChildGetsTheTerminalAndTheScreenComesBack) {
+    // The child is the probe itself, full-screen like a product's program.
+    char pattern[] = "/tmp/e2e_terminal_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path directory = pattern;
+    std::filesystem::create_symlink(E2E_E2E_PROBE, directory / "child");
+    e2e::Launch launch = probe();
+    launch.cwd = directory;
+    {
+        Terminal term(launch);
+        start(term);
+        term.send("z");
+        ASSERT_TRUE(row_is(term, 20, "keys: 122")) << term.dump();
+        term.send("x");
+        // The child's own card, without the parent's key log.
+        ASSERT_TRUE(term.wait_until([&] {
+            return term.row_text(14) == "ready" && term.row_text(20).empty();
+        })) << term.dump();
+        term.send("a");
+        EXPECT_TRUE(row_is(term, 20, "keys: 97")) << term.dump();
+        term.send("q");
+        EXPECT_TRUE(row_is(term, 19, "spawned 0")) << term.dump();
+        EXPECT_TRUE(row_is(term, 20, "keys: 122 120"))
+            << "the parent's screen again" << term.dump();
+        EXPECT_TRUE(term.alternate_screen());
+        EXPECT_TRUE(term.mouse_reporting());
+        term.send("q");
+        EXPECT_EQ(term.wait_exit(), 0);
+        EXPECT_TRUE(term.restored())
+            << term.alternate_screen() << term.cursor_visible() << term.mouse_reporting();
+    }
+    std::filesystem::remove_all(directory);
 }
 
 TEST(TerminalWithoutTty, KeysFromStandardInputAndNoScreen) {
