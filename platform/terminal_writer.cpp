@@ -272,9 +272,10 @@ void flush() {
     leaveok(stdscr, show ? FALSE : TRUE);
     if (show)
         wmove(stdscr, s.cursor_row, s.cursor_column);
-    curs_set(show ? 1 : 0);
     wnoutrefresh(stdscr);
     doupdate();
+    // Shown once it stands where it belongs.
+    curs_set(show ? 1 : 0);
 }
 
 void repaint_all() {

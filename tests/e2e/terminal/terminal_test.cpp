@@ -69,8 +69,10 @@ TEST(TerminalScreen, VideoBiosAnswers) {
     EXPECT_EQ(term.row_text(24), "reset FFFF rows 25 mode 02");
     EXPECT_FALSE(term.cursor_visible()) << "cursor shape 0x2020 hides it";
     term.send("c");
-    EXPECT_TRUE(term.wait_until([&] { return term.cursor_visible(); }));
-    EXPECT_EQ(term.cursor(), std::make_pair(5, 5));
+    EXPECT_TRUE(term.wait_until([&] {
+        return term.cursor_visible() && term.cursor() == std::make_pair(5, 5);
+    })) << term.cursor_visible()
+        << " at " << term.cursor().first << "," << term.cursor().second;
 }
 
 TEST(TerminalScreen, TallerTerminalGivesMoreRows) {
@@ -122,6 +124,7 @@ TEST(TerminalMouse, MotionReadsAsMickeysAndPixels) {
     term.mouse_move(10, 5);
     EXPECT_TRUE(row_is(term, 21, "mouse 80 40 0")) << term.dump();
     term.send("z");
+    ASSERT_TRUE(row_is(term, 20, "keys: 122")) << term.dump();
     EXPECT_TRUE(row_is(term, 22, "mickeys 0 0")) << term.dump();
     term.mouse_move(13, 5);
     EXPECT_TRUE(row_is(term, 22, "mickeys 24 0")) << term.dump();
