@@ -37,7 +37,9 @@ clean:
 	rm -rf $(BUILD) build-sanitize build-clang
 
 bench: setup
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+	# -O2: g++ 12 at -O3 reports false array-bounds and restrict warnings inside
+	# the standard library, which warnings-as-errors would turn into failures.
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/tests/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 
