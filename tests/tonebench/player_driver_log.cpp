@@ -4,7 +4,6 @@
 #include "platform/interrupts.h"
 #include "tonebench/driver.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -16,7 +15,7 @@ struct Recorder {
     std::vector<DriverCall> calls;
     FILE* log = nullptr;
     uint64_t polls = 0;
-    uint64_t longest_gap_us = 0;
+    std::vector<uint64_t> gaps_us;
     bool spooling = false;
     std::chrono::steady_clock::time_point last_poll;
 };
@@ -61,8 +60,7 @@ void record_driver_calls(const std::string& log_path) {
                 } else if (rec.spooling) {
                     auto gap =
                         std::chrono::duration_cast<std::chrono::microseconds>(now - rec.last_poll);
-                    rec.longest_gap_us =
-                        std::max<uint64_t>(rec.longest_gap_us, static_cast<uint64_t>(gap.count()));
+                    rec.gaps_us.push_back(static_cast<uint64_t>(gap.count()));
                 }
                 if (spool_state != 0) {
                     rec.spooling = true;
@@ -91,11 +89,11 @@ void clear_driver_calls() {
     std::lock_guard<std::mutex> hold(r.lock);
     r.calls.clear();
     r.polls = 0;
-    r.longest_gap_us = 0;
+    r.gaps_us.clear();
     r.spooling = false;
 }
 
 PositionPolls position_polls() {
     std::lock_guard<std::mutex> hold(recorder().lock);
-    return {recorder().polls, recorder().longest_gap_us};
+    return {recorder().polls, recorder().gaps_us};
 }

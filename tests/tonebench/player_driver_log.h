@@ -1,8 +1,8 @@
 // A recorder in front of the six sound cards: each card's handler behind
 // interrupt 0x66 is replaced by one that notes the call and hands it on to
 // the card unchanged. The timer tick (function 3) is not noted; position
-// polls (function 22) made while a spool runs are counted, with the longest
-// gap between two.
+// polls (function 22) made while a spool runs are counted and the time
+// between two is kept.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct DriverCall {
 
 struct PositionPolls {
     uint64_t count;
-    uint64_t longest_gap_us; // steady clock, between two polls
+    std::vector<uint64_t> gaps_us; // steady clock, between two polls, in order
 };
 
 // Puts the recorder in front of every card; calls are also written, one a

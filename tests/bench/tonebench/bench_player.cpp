@@ -1,0 +1,161 @@
+// tonebench in a pseudo-terminal with the null audio output:
+//   - the CPU it uses while it waits in the grid for 10 seconds, and while
+//     it streams a long sample from disk for 10 seconds (goal: under 3% of
+//     a core, every thread of the process counted);
+//   - the longest gap between two spooler polls while it streams (goal:
+//     under 20 ms; a half of the ring lasts about 186 ms), from the probe,
+//     the same program with a recorder in front of the sound card.
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+constexpr auto measure_time = std::chrono::seconds(10);
+
+// The program the harness started: this process's only child.
+int child_pid() {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid())
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// User and system time of every thread of process `pid`, in seconds.
+double cpu_seconds(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    // Fields 3 to 13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13; i++)
+        fields >> field;
+    fields >> utime >> stime;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Lets the program run for `duration` while the terminal keeps reading its
+// output; returns the share of one core it used meanwhile.
+double core_share(e2e::Terminal& term, int pid, steady_clock::duration duration) {
+    const double cpu_before = cpu_seconds(pid);
+    const auto start = steady_clock::now();
+    const auto end = start + duration;
+    term.wait_until([&] { return steady_clock::now() >= end; },
+                    std::chrono::duration_cast<std::chrono::milliseconds>(duration) +
+                        std::chrono::seconds(1));
+    const double wall = std::chrono::duration<double>(steady_clock::now() - start).count();
+    return (cpu_seconds(pid) - cpu_before) / wall;
+}
+
+void write_long_sample(const std::string& path, uint32_t size) {
+    std::vector<uint8_t> bytes(size);
+    const uint32_t fields[3] = {22, size, 0};
+    for (int f = 0; f < 3; f++)
+        for (int i = 0; i < 4; i++)
+            bytes[f * 4 + i] = static_cast<uint8_t>(fields[f] >> (8 * i));
+    for (uint32_t i = 22; i < size; i++)
+        bytes[i] = static_cast<uint8_t>(128 + ((i / 50) % 2 == 0 ? 40 : -40));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+}
+
+e2e::Launch launch(const char* program, const std::string& dir, const std::string& log) {
+    e2e::Launch launch;
+    launch.program = program;
+    launch.cwd = dir;
+    launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"PLAYER_PROBE_LOG", log}};
+    return launch;
+}
+
+bool start_grid(e2e::Terminal& term) {
+    if (!term.wait_for_text("Select 1 - 6 :"))
+        return false;
+    term.send("1\r");
+    return term.wait_for_text("+ = pan right");
+}
+
+} // namespace
+
+int main() {
+    char pattern[] = "/tmp/bench_player_XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const std::string dir = pattern;
+    for (const auto& card : fs::directory_iterator(CARDS_DIR))
+        fs::copy_file(card.path(), dir + "/" + card.path().filename().string());
+    // 30 seconds of sound, far longer than one measurement.
+    write_long_sample(dir + "/LONG.U8", 22 + 30 * 22050);
+    const std::string log = dir + "/driver.log";
+
+    {
+        e2e::Terminal term(launch(TONEBENCH, dir, log));
+        const int pid = child_pid();
+        if (!start_grid(term) || pid < 0) {
+            fprintf(stderr, "tonebench did not reach the grid:\n%s\n", term.dump().c_str());
+            return 1;
+        }
+        const double idle = core_share(term, pid, measure_time);
+        term.send(" ");
+        const double streaming = core_share(term, pid, measure_time);
+        term.press(e2e::Key::Escape);
+        term.wait_exit();
+        printf("tonebench idle in the grid:   %.2f%% of a core over 10 s (goal < 3%%)\n",
+               idle * 100);
+        printf("tonebench streaming a sample: %.2f%% of a core over 10 s (goal < 3%%)\n",
+               streaming * 100);
+        printf("  goal %s\n", idle < 0.03 && streaming < 0.03 ? "met" : "MISSED");
+    }
+
+    {
+        e2e::Terminal term(launch(PLAYER_PROBE, dir, log));
+        if (!start_grid(term)) {
+            fprintf(stderr, "the probe did not reach the grid:\n%s\n", term.dump().c_str());
+            return 1;
+        }
+        term.send(" ");
+        const auto end = steady_clock::now() + measure_time;
+        term.wait_until([&] { return steady_clock::now() >= end; }, std::chrono::seconds(11));
+        term.press(e2e::Key::Escape);
+        term.wait_exit();
+        unsigned long long polls = 0;
+        unsigned long long gap_us = 0;
+        unsigned long long median_us = 0;
+        unsigned long long p99_us = 0;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            sscanf(line.c_str(),
+                   "polls %llu longest_gap_us %llu median_gap_us %llu p99_gap_us %llu", &polls,
+                   &gap_us, &median_us, &p99_us);
+        printf("spooler polls while streaming: %llu in 10 s; gap between two: median %.2f ms, "
+               "99th percentile %.2f ms, longest %.2f ms (goal < 20 ms)\n",
+               polls, static_cast<double>(median_us) / 1000.0, static_cast<double>(p99_us) / 1000.0,
+               static_cast<double>(gap_us) / 1000.0);
+        printf("  goal %s\n", polls > 0 && gap_us < 20000 ? "met" : "MISSED");
+    }
+
+    fs::remove_all(dir);
+    return 0;
+}
