@@ -33,6 +33,14 @@ clang: setup
 	cmake -S . -B build-clang -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang -j $(JOBS)
 
+# The demo: the installer on the demo CD (D:), installing into a fresh
+# directory as C:.
+demo: build
+	rm -rf $(BUILD)/demo-c && mkdir -p $(BUILD)/demo-c
+	cd $(BUILD)/demo-cd && DOS_DRIVE_C="$(abspath $(BUILD))/demo-c" \
+	  DOS_DRIVE_D="$(abspath $(BUILD))/demo-cd" ./install
+	@echo "Installed into $(BUILD)/demo-c (C:)."
+
 clean:
 	rm -rf $(BUILD) build-sanitize build-clang
 

@@ -1,0 +1,113 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "install/engine/engine.h"
+#include "install/engine/engine_text.h"
+#include "install/engine/host_mode.h"
+#include "install/script/settings.h"
+#include "install/ui/menus.h"
+#include "install/ui/screen.h"
+#include "platform/files.h"
+
+uint8_t copy_buffer[COPY_PIECE];
+
+namespace {
+
+const char* SourceDir() {
+    return install_settings.source_dir ? install_settings.source_dir : "";
+}
+
+// Cells of a bar of BAR_CELLS for `part` of `whole`, in 64 bits so that no
+// product with 30 wraps; a bar never shows more than full.
+unsigned BarCells(uint64_t part, uint64_t whole) {
+    if (part == 0 || whole == 0)
+        return 0;
+    uint64_t cells = part * BAR_CELLS / whole;
+    return cells > BAR_CELLS ? BAR_CELLS : static_cast<unsigned>(cells);
+}
+
+} // namespace
+
+// Copies file `index` in pieces of 64 KiB through copy_buffer, exactly `size`
+// bytes, showing the progress after every piece. 0 on success, 1 when the
+// source cannot be opened or read or the destination cannot be created or
+// written; what was written stays.
+uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
+    const FileEntry& entry = install_settings.files[index];
+    uint32_t left = entry.size;
+    uint32_t copied = 0;
+
+    char source[PATH_SIZE];
+    char destination[PATH_SIZE];
+    if (!FormatPath(source, "%c:%s%s", source_drive, SourceDir(), entry.name))
+        return 1;
+    if (!FormatPath(destination, "%s%s", install_settings.dest_dir, entry.name))
+        return 1;
+
+    uint16_t in = 0;
+    if (dos_open(source, DOS_O_RDONLY, &in) != 0)
+        return 1;
+    if (!entry.measure_size) {
+        uint32_t end = 0;
+        dos_seek(in, 0, DOS_SEEK_END, &end);
+        if (end != entry.size) {
+            printf("\nERROR : File size mismatch\n\n");
+            exit(-1);
+        }
+        dos_seek(in, 0, DOS_SEEK_SET, &end);
+    }
+    uint16_t out = 0;
+    if (dos_creat(destination, &out) != 0) {
+        dos_close(in);
+        return 1;
+    }
+    ShowCopyProgress(index, 0, done);
+    while (left != 0) {
+        uint32_t piece = left < COPY_PIECE ? left : COPY_PIECE;
+        unsigned moved = 0;
+        if (dos_read(in, copy_buffer, piece, &moved) != 0 || moved != piece) {
+            dos_close(in);
+            dos_close(out);
+            return 1;
+        }
+        if (dos_write(out, copy_buffer, piece, &moved) != 0 || moved != piece) {
+            dos_close(in);
+            dos_close(out);
+            return 1;
+        }
+        copied += piece;
+        left -= piece;
+        ShowCopyProgress(index, copied, done + copied);
+    }
+    dos_close(in);
+    if (dos_close(out) != 0)
+        return 1;
+    KeepExecutable(source, destination);
+    return 0;
+}
+
+// Rewrites texts 15, 16 and 17 (the file, its bar, the bar of the whole run),
+// shows the screen and throws away the keys pressed meanwhile.
+void ShowCopyProgress(uint32_t index, uint32_t copied, uint64_t overall) {
+    const FileEntry& entry = install_settings.files[index];
+    char bar[BAR_CELLS + 1];
+    RewriteText(15, "%s '%s'", TextOf(41), entry.name);
+    BuildProgressBar(bar, BarCells(copied, entry.size), BAR_CELLS);
+    RewriteText(16, "%s %s", TextOf(42), bar);
+    BuildProgressBar(bar, BarCells(overall, total_bytes), BAR_CELLS);
+    RewriteText(17, "%s %s", TextOf(43), bar);
+    DrawScreen();
+    PresentScreen();
+    FlushKeyboard();
+}
+
+// `width` cells, the first `cells` full blocks (0xDB), the rest medium shade
+// (0xB1), then the terminating zero byte.
+void BuildProgressBar(char* out, unsigned cells, unsigned width) {
+    if (cells > width)
+        cells = width;
+    memset(out, 0xDB, cells);
+    memset(out + cells, 0xB1, width - cells);
+    out[width] = 0;
+}

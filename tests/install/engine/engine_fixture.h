@@ -1,0 +1,55 @@
+// A fresh installer for each test: drives C: and D: on temporary host
+// directories, scripted keys, no mouse, a script read from a string.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Keys for the next menu or message: handed to the keyboard at the next
+    // retrace the program waits for, after the menu has emptied the keyboard.
+    void ArmKeys(const std::string& keys);
+    // Reads `script` (lines separated by "\n") as INSTALL.SET; the base
+    // texts of language 0 come first.
+    void ReadScript(const std::string& script);
+    // A file on the source CD under \SRC\ (D:\SRC\<name>).
+    void WriteSource(const std::string& name, const std::string& content);
+    // A file's bytes under the host directory of C:.
+    std::string ReadC(const std::string& name) const;
+    bool ExistsC(const std::string& name) const;
+    // Runs `fatal` in a child process with standard output going to a file;
+    // expects exit code 255 (-1) and returns what it printed.
+    template <class F> std::string FatalOutput(F fatal) {
+        std::string path = (root / "stdout.txt").string();
+        EXPECT_EXIT(
+            {
+                int output = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (output < 0 || dup2(output, STDOUT_FILENO) < 0)
+                    _exit(1);
+                fatal();
+            },
+            ::testing::ExitedWithCode(255), "");
+        return ReadHost(path);
+    }
+    static std::string ReadHost(const std::filesystem::path& path);
+    // Texts of language 0 as they stand.
+    std::string Text(int index) const;
+
+    std::string armed_keys;
+    int clock_listener = -1;
+    std::filesystem::path root;
+    std::filesystem::path c_dir;
+    std::filesystem::path d_dir;
+};
+
+// The texts every test script needs, language 0; placeholders of 60 (15,
+// 19), 40 (16, 17) and 24 (52) blanks.
+extern const char* const base_script;
