@@ -3,6 +3,7 @@
 #include "console_stream.h"
 #include "drives.h"
 #include "terminal_session.h"
+#include "terminal_writer.h"
 
 #include <string>
 
@@ -15,6 +16,9 @@ void dos_startup(int argc, char** argv) {
         argv[0] = program.data();
     }
     platform::console_stream::route();
+    // Keys wait in the keyboard buffer unechoed until the program reads
+    // them, as on the PC; typed-ahead keys are not echoed by the terminal.
+    platform::terminal_writer::keys_unbuffered(true);
     platform::terminal::attach_hooks();
     platform::terminal::install_restore_handlers();
 }

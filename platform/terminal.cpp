@@ -76,6 +76,8 @@ void resume() {
     if (screen::is_up()) {
         terminal_writer::open();
         screen::present(true);
+    } else {
+        terminal_writer::keys_unbuffered(true);
     }
 }
 

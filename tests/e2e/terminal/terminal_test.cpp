@@ -21,9 +21,12 @@ e2e::Launch probe(std::vector<std::string> args = {}) {
     return launch;
 }
 
-// The probe is up and has drawn its test card.
+// The probe is up and the terminal shows its whole test card (drawn top to
+// bottom, the mouse reset's answer last).
 void start(Terminal& term) {
-    ASSERT_TRUE(term.wait_until([&] { return term.row_text(14) == "ready"; })) << term.dump();
+    ASSERT_TRUE(term.wait_until([&] {
+        return term.row_text(14) == "ready" && term.row_text(24).rfind("reset", 0) == 0;
+    })) << term.dump();
 }
 
 bool row_is(Terminal& term, int row, const std::string& text) {
@@ -66,7 +69,7 @@ TEST(TerminalScreen, VideoBiosAnswers) {
     Terminal term(probe());
     start(term);
     // Mouse reset, font information (DL + 1 rows) and the mode found at start.
-    EXPECT_EQ(term.row_text(24), "reset FFFF rows 25 mode 02");
+    EXPECT_TRUE(row_is(term, 24, "reset FFFF rows 25 mode 02")) << term.dump();
     EXPECT_FALSE(term.cursor_visible()) << "cursor shape 0x2020 hides it";
     term.send("c");
     EXPECT_TRUE(term.wait_until([&] {
