@@ -27,12 +27,16 @@ struct PanelFrame {
 // + 6) never runs past the 80 columns of a row.
 struct PanelText {
     char text[PANEL_TEXT_MAX + 1];
-    explicit PanelText(const char* source) {
-        std::strncpy(text, source, PANEL_TEXT_MAX);
-        text[PANEL_TEXT_MAX] = '\0';
-    }
-    int length() const { return static_cast<int>(std::strlen(text)); }
+    int length;
 };
+
+PanelText CutPanelText(const char* source) {
+    PanelText cut;
+    std::strncpy(cut.text, source, PANEL_TEXT_MAX);
+    cut.text[PANEL_TEXT_MAX] = '\0';
+    cut.length = static_cast<int>(std::strlen(cut.text));
+    return cut;
+}
 
 int ItemCount(const MenuDef& menu) {
     return menu.count < MENU_ITEM_SLOTS ? menu.count : MENU_ITEM_SLOTS;
@@ -44,10 +48,10 @@ int ItemCount(const MenuDef& menu) {
 PanelFrame DrawPanel(const MenuDef& menu, bool centred, const PanelColours& colours,
                      int highlighted) {
     const int count = ItemCount(menu);
-    const PanelText title(MenuText(menu.title));
-    int longest = title.length();
+    const PanelText title = CutPanelText(MenuText(menu.title));
+    int longest = title.length;
     for (int i = 0; i < count; ++i) {
-        const int length = PanelText(MenuText(menu.items[i].text)).length();
+        const int length = CutPanelText(MenuText(menu.items[i].text)).length;
         longest = length > longest ? length : longest;
     }
 
@@ -71,7 +75,7 @@ PanelFrame DrawPanel(const MenuDef& menu, bool centred, const PanelColours& colo
         const uint8_t colour = i == highlighted ? colours.highlight : colours.text;
         const uint16_t row = static_cast<uint16_t>(top + 1 + i);
         DrawCentred(row, bar, colour);
-        DrawCentred(row, PanelText(MenuText(menu.items[i].text)).text, colour);
+        DrawCentred(row, CutPanelText(MenuText(menu.items[i].text)).text, colour);
     }
     return {left, top, width};
 }

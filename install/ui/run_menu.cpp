@@ -15,21 +15,23 @@ constexpr int key_page_down = 0x51;
 constexpr int key_enter = 13;
 constexpr int key_escape = 27;
 
+// One run of a menu: the menu, its items in use, and how it ended.
 struct MenuRun {
     MenuDef& menu;
     int count;
-    bool done = false;
-    uint16_t result = MENU_ESCAPE;
-
-    void Choose(int item) {
-        result = menu.items[item].code;
-        done = true;
-    }
-    void Highlight(int item) {
-        menu.current = static_cast<int16_t>(item);
-        redraw = 1;
-    }
+    bool done;
+    uint16_t result;
 };
+
+void Choose(MenuRun& run, int item) {
+    run.result = run.menu.items[item].code;
+    run.done = true;
+}
+
+void Highlight(MenuRun& run, int item) {
+    run.menu.current = static_cast<int16_t>(item);
+    redraw = 1;
+}
 
 void Redraw(const MenuRun& run) {
     footer_text = static_cast<int16_t>(run.menu.items[run.menu.current].detail);
@@ -72,9 +74,9 @@ void HandleButtons(MenuRun& run) {
         mouse_row < hit_top + hit_count) {
         const int item = mouse_row - hit_top;
         if (item == run.menu.current) {
-            run.Choose(item);
+            Choose(run, item);
         } else {
-            run.Highlight(item);
+            Highlight(run, item);
         }
     }
 }
@@ -82,19 +84,19 @@ void HandleButtons(MenuRun& run) {
 void HandleKey(MenuRun& run, int key) {
     switch (key) {
     case key_up:
-        run.Highlight(run.menu.current == 0 ? run.count - 1 : run.menu.current - 1);
+        Highlight(run, run.menu.current == 0 ? run.count - 1 : run.menu.current - 1);
         break;
     case key_down:
-        run.Highlight(run.menu.current == run.count - 1 ? 0 : run.menu.current + 1);
+        Highlight(run, run.menu.current == run.count - 1 ? 0 : run.menu.current + 1);
         break;
     case key_page_up:
-        run.Highlight(0);
+        Highlight(run, 0);
         break;
     case key_page_down:
-        run.Highlight(run.count - 1);
+        Highlight(run, run.count - 1);
         break;
     case key_enter:
-        run.Choose(run.menu.current);
+        Choose(run, run.menu.current);
         break;
     case key_escape:
         run.done = true;
@@ -113,7 +115,7 @@ uint16_t RunMenu(MenuDef* menu) {
     if (menu->current < 0 || menu->current >= count) {
         menu->current = 0;
     }
-    MenuRun run{*menu, count};
+    MenuRun run{*menu, count, false, MENU_ESCAPE};
 
     active_menu = menu;
     redraw = 1;
