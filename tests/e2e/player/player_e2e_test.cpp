@@ -382,3 +382,47 @@ TEST(PlayerE2e, EscStopsEverythingRemovesTheDriverAndClearsTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// The README's first command: the installer on the demo CD installs the
+// product, and its launch starts the installed player.
+TEST(PlayerE2e, TheDemoCdInstallsThePlayerAndStartsIt) {
+    char pattern[] = "/tmp/player_demo_c_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string c_drive = fs::canonical(pattern).string();
+    e2e::Launch launch;
+    launch.program = DEMO_CD "/install";
+    launch.cwd = DEMO_CD;
+    launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"DOS_DRIVE_C", c_drive}, {"DOS_DRIVE_D", DEMO_CD}};
+    e2e::Terminal term(launch);
+    ASSERT_TRUE(term.wait_for_text("English")) << term.dump();
+    term.press(e2e::Key::Enter);
+    ASSERT_TRUE(term.wait_for_text("Leave the installer")) << term.dump();
+    term.press(e2e::Key::Enter);
+    ASSERT_TRUE(term.wait_for_text("Installation complete", std::chrono::seconds(60)))
+        << term.dump();
+    term.press(e2e::Key::Enter);
+
+    ASSERT_TRUE(term.wait_for_text("Select 1 - 6 :")) << term.dump();
+    term.send("1\r");
+    ASSERT_TRUE(term.wait_until([&] {
+        return term.row_text(2) ==
+                   "ARPEGGIO.U8     CHORD.U8        DRUM.U8         ORGAN.U8        TONE.U8" &&
+               term.row_text(3) == "SBDEMO.SND" && highlight_at(term, 0, 2, 0, 2);
+    })) << term.dump();
+    term.send(" ");
+    term.press(e2e::Key::Right);
+    ASSERT_TRUE(term.wait_until([&] { return highlight_at(term, 1, 2); })) << term.dump();
+    term.send(" ");
+    term.press(e2e::Key::Escape);
+    EXPECT_EQ(term.wait_exit(), 0) << term.dump();
+    EXPECT_TRUE(term.restored());
+    const fs::path installed = fs::path(c_drive) / "TONEBNCH";
+    EXPECT_TRUE(fs::exists(installed / "TONEBNCH"));
+    EXPECT_TRUE(fs::exists(installed / "SBL0.BIN"));
+    EXPECT_TRUE(fs::exists(installed / "ARPEGGIO.U8"));
+    fs::remove_all(c_drive);
+}
+
+} // namespace
