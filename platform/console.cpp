@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 int kbhit() {
-    platform::screen::present(false);
     platform::input::idle_poll();
     return platform::input::key_waiting() ? 1 : 0;
 }

@@ -16,14 +16,15 @@ namespace platform::input {
 namespace {
 
 // A program is spinning when its polls find nothing, come hard on each
-// other's heels (a few microseconds apart: nothing but polling happens
-// between them) and the text page stays as it is, for spin_run straight.
-// It then sleeps until input comes or idle_sleep_us passes, and spins again
-// after waking: well under 1% of a core. A loop that does real work between
-// polls (a 64 KiB piece read and written takes tens of microseconds) never
-// meets the gap and is never put to sleep.
-constexpr auto spin_gap = std::chrono::microseconds(5);
-constexpr auto spin_run = std::chrono::microseconds(50);
+// other's heels (under spin_gap apart, counted from the end of one poll to
+// the start of the next: nothing but polling happens between them) and the
+// text page stays as it is, for spin_run straight. It then sleeps until
+// input comes or idle_sleep_us passes, and spins again after waking: well
+// under 1% of a core. A loop that does real work between polls never meets
+// the gap: moving one 64 KiB piece through a read and a write alone takes
+// several microseconds on any machine.
+constexpr auto spin_gap = std::chrono::microseconds(2);
+constexpr auto spin_run = std::chrono::microseconds(20);
 // Bytes read in one go, so that an endless stream cannot hold a poll.
 constexpr size_t read_limit = 4096;
 // Mouse reports kept for a program that does not read the mouse. Reports
@@ -106,12 +107,14 @@ void wait(uint64_t timeout_us) {
 
 void idle_poll() {
     State& s = state();
+    // The gap is the program's own time between two polls, not the polls'.
+    const auto now = std::chrono::steady_clock::now();
+    screen::present(false);
     const bool page_changed = screen::page_changed();
     poll();
     if (something_waiting(s)) {
         s.spinning_since.reset();
     } else {
-        const auto now = std::chrono::steady_clock::now();
         if (s.previous_poll_empty && !page_changed && now - s.previous_poll_end < spin_gap) {
             if (!s.spinning_since)
                 s.spinning_since = s.previous_poll_end;

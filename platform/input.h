@@ -12,9 +12,10 @@ namespace platform::input {
 
 // Reads whatever has arrived, without waiting.
 void poll();
-// A poll by a program looking for input (kbhit, the mouse driver): reads
-// what has arrived, and when the program is only spinning on polls with
-// nothing arriving, sleeps until input comes or idle_sleep_us passes.
+// A poll by a program looking for input (kbhit, the mouse driver): brings
+// the terminal up to date, reads what has arrived, and when the program is
+// only spinning on polls with nothing arriving, sleeps until input comes or
+// idle_sleep_us passes.
 void idle_poll();
 constexpr uint64_t idle_sleep_us = 20000;
 // Sleeps until input may have arrived or `timeout_us` passes.

@@ -95,7 +95,6 @@ void apply(const keys::MouseReport& report) {
 namespace mouse_state {
 
 void poll() {
-    screen::present(false);
     input::idle_poll();
     keys::MouseReport report{};
     while (input::take_mouse(report))
