@@ -13,13 +13,14 @@
 void KeepExecutable(const char* source, const char* destination) {
     namespace fs = std::filesystem;
     std::optional<std::string> from = platform::drives::host_path(source);
-    std::optional<std::string> to = platform::drives::host_path(destination);
-    if (!from || !to)
+    if (!from)
         return;
     std::error_code error;
     fs::perms execute = fs::status(*from, error).permissions() &
                         (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
     if (error || execute == fs::perms::none)
         return;
-    fs::permissions(*to, execute, fs::perm_options::add, error);
+    std::optional<std::string> to = platform::drives::host_path(destination);
+    if (to)
+        fs::permissions(*to, execute, fs::perm_options::add, error);
 }

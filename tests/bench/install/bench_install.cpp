@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -61,35 +62,42 @@ std::string BaseScript() {
     return script;
 }
 
+// The tree: SRC\BIG\B<n>.DAT of 8 MiB and SRC\SMALL\S<n>.DAT of 4 KiB. A
+// script lists at most 1024 files, so the tree is installed by several runs,
+// each with its own INSTALL.SET, into the same destination.
 struct Tree {
     fs::path source; // holds SRC/ and INSTALL.SET
+    std::vector<std::string> scripts;
     unsigned pieces = 0;
 };
 
 Tree MakeTree(const fs::path& root, int big_files, int small_files) {
-    Tree tree{root / "cd"};
+    Tree tree{root / "cd", {}, 0};
     fs::create_directories(tree.source / "SRC/BIG");
     fs::create_directories(tree.source / "SRC/SMALL");
-    std::string script = BaseScript() + "DIRECTORY \"BIG\"\nDIRECTORY \"SMALL\"\n";
+    std::vector<std::string> entries;
     std::string big(8 << 20, 0);
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 13 + (i >> 11));
     for (int i = 0; i < big_files; ++i) {
-        std::string name = "BIG\\B" + std::to_string(i) + ".DAT";
         std::ofstream(tree.source / ("SRC/BIG/B" + std::to_string(i) + ".DAT"), std::ios::binary)
             << big;
-        script += "FILENAME 1 \"" + name + "\" ?\n";
+        entries.push_back("FILENAME 1 \"BIG\\B" + std::to_string(i) + ".DAT\" ?\n");
         tree.pieces += 128;
     }
     std::string small(4096, 'x');
     for (int i = 0; i < small_files; ++i) {
-        std::string name = "SMALL\\S" + std::to_string(i) + ".DAT";
         std::ofstream(tree.source / ("SRC/SMALL/S" + std::to_string(i) + ".DAT"), std::ios::binary)
             << small;
-        script += "FILENAME 1 \"" + name + "\" 4096\n";
+        entries.push_back("FILENAME 1 \"SMALL\\S" + std::to_string(i) + ".DAT\" 4096\n");
         tree.pieces += 1;
     }
-    std::ofstream(tree.source / "INSTALL.SET", std::ios::binary) << Dos(script);
+    for (size_t first = 0; first < entries.size(); first += 1024) {
+        std::string script = BaseScript() + "DIRECTORY \"BIG\"\nDIRECTORY \"SMALL\"\n";
+        for (size_t i = first; i < entries.size() && i < first + 1024; ++i)
+            script += entries[i];
+        tree.scripts.push_back(Dos(script));
+    }
     return tree;
 }
 
@@ -110,48 +118,75 @@ bool Wait(e2e::Terminal& term, const char* text, std::chrono::milliseconds deadl
     return false;
 }
 
-void CopyBenchmark(const fs::path& root, int scale) {
-    Tree tree = MakeTree(root, 64 / scale, 2000 / scale);
-    sync();
-
-    fs::path cp_target = root / "cp_copy";
-    std::string command =
-        "cp -r '" + (tree.source / "SRC").string() + "' '" + cp_target.string() + "'";
-    auto cp_start = Clock::now();
-    if (system(command.c_str()) != 0)
-        fprintf(stderr, "cp -r failed\n");
-    double cp_seconds = Seconds(Clock::now() - cp_start);
-
-    fs::path c = root / "c";
-    fs::create_directories(c);
+// One installer run from start to its end; adds the time from Enter to the
+// completion message, the whole run's time and the terminal bytes sent
+// while copying.
+bool InstallRun(const fs::path& cd, const fs::path& c, double& copy_seconds, double& all_seconds,
+                size_t& copy_bytes) {
     auto start = Clock::now();
-    e2e::Terminal term(Installer(tree.source, c));
+    e2e::Terminal term(Installer(cd, c));
     if (!Wait(term, "Deutsch", std::chrono::seconds(60)))
-        return;
+        return false;
     term.press(e2e::Key::Escape);
     if (!Wait(term, "Install", std::chrono::seconds(60)))
-        return;
+        return false;
     size_t bytes_before = term.output().size();
     auto copy_start = Clock::now();
     term.press(e2e::Key::Enter);
     if (!Wait(term, "Complete", std::chrono::minutes(10)))
-        return;
-    double copy_seconds = Seconds(Clock::now() - copy_start);
-    double all_seconds = Seconds(Clock::now() - start);
-    size_t bytes = term.output().size() - bytes_before;
+        return false;
+    copy_seconds += Seconds(Clock::now() - copy_start);
+    copy_bytes += term.output().size() - bytes_before;
     term.press(e2e::Key::Enter);
     term.wait_exit(std::chrono::seconds(60));
+    all_seconds += Seconds(Clock::now() - start);
+    return true;
+}
 
-    printf("copy: %u pieces of up to 64 KiB\n", tree.pieces);
-    printf("copy: cp -r                      %8.3f s\n", cp_seconds);
-    printf("copy: install, Enter to complete %8.3f s  (%.2f x cp -r)\n", copy_seconds,
-           copy_seconds / cp_seconds);
-    printf("copy: install, start to complete %8.3f s  (%.2f x cp -r)\n", all_seconds,
-           all_seconds / cp_seconds);
+// cp -r and the installer take turns, three times each, every one after a
+// sync into a fresh directory, so neither pays for the other's write-back.
+void CopyBenchmark(const fs::path& root, int scale) {
+    Tree tree = MakeTree(root, 64 / scale, 2000 / scale);
+    std::vector<double> cp_times, copy_times, all_times;
+    size_t bytes = 0;
+    for (int round = 0; round < 3; ++round) {
+        fs::path cp_target = root / "cp_copy";
+        std::string command =
+            "cp -r '" + (tree.source / "SRC").string() + "' '" + cp_target.string() + "'";
+        sync();
+        auto cp_start = Clock::now();
+        if (system(command.c_str()) != 0)
+            fprintf(stderr, "cp -r failed\n");
+        cp_times.push_back(Seconds(Clock::now() - cp_start));
+        fs::remove_all(cp_target);
+
+        fs::path c = root / "c";
+        fs::create_directories(c);
+        sync();
+        double copy_seconds = 0, all_seconds = 0;
+        bytes = 0;
+        for (const std::string& script : tree.scripts) {
+            std::ofstream(tree.source / "INSTALL.SET", std::ios::binary) << script;
+            if (!InstallRun(tree.source, c, copy_seconds, all_seconds, bytes))
+                return;
+        }
+        copy_times.push_back(copy_seconds);
+        all_times.push_back(all_seconds);
+        fs::remove_all(c);
+    }
+    std::sort(cp_times.begin(), cp_times.end());
+    std::sort(copy_times.begin(), copy_times.end());
+    std::sort(all_times.begin(), all_times.end());
+    double cp_median = cp_times[1];
+    printf("copy: %u pieces of up to 64 KiB, %zu installer runs; medians of 3 rounds\n",
+           tree.pieces, tree.scripts.size());
+    printf("copy: cp -r                      %8.3f s  (fastest %.3f)\n", cp_median, cp_times[0]);
+    printf("copy: install, Enter to complete %8.3f s  (%.2f x cp -r; fastest %.3f)\n",
+           copy_times[1], copy_times[1] / cp_median, copy_times[0]);
+    printf("copy: install, start to end      %8.3f s  (%.2f x cp -r)\n", all_times[1],
+           all_times[1] / cp_median);
     printf("terminal: %zu bytes during the copy, %.1f bytes per piece\n", bytes,
            static_cast<double>(bytes) / tree.pieces);
-    fs::remove_all(cp_target);
-    fs::remove_all(c);
     fs::remove_all(tree.source);
 }
 
