@@ -9,12 +9,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,11 +44,13 @@ int child_pid() {
     return -1;
 }
 
-// User and system time of every thread of process `pid`, in seconds.
-double cpu_seconds(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// User and system time of one task (/proc/<pid>/stat or
+// /proc/<pid>/task/<tid>/stat), in seconds.
+double cpu_seconds_of(const std::string& stat_path) {
+    std::ifstream stat(stat_path);
     std::string line;
-    std::getline(stat, line);
+    if (!std::getline(stat, line))
+        return 0;
     std::istringstream fields(line.substr(line.rfind(')') + 2));
     std::string field;
     unsigned long long utime = 0;
@@ -57,17 +62,40 @@ double cpu_seconds(int pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Every thread of process `pid`: its name and its CPU time so far.
+std::map<std::string, double> thread_seconds(int pid) {
+    std::map<std::string, double> threads;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        threads[name + " (" + task.path().filename().string() + ")"] =
+            cpu_seconds_of((task.path() / "stat").string());
+    }
+    return threads;
+}
+
 // Lets the program run for `duration` while the terminal keeps reading its
-// output; returns the share of one core it used meanwhile.
+// output; prints each thread's share of a core and returns the whole
+// process's.
 double core_share(e2e::Terminal& term, int pid, steady_clock::duration duration) {
-    const double cpu_before = cpu_seconds(pid);
+    const std::string process = "/proc/" + std::to_string(pid) + "/stat";
+    const double cpu_before = cpu_seconds_of(process);
+    const std::map<std::string, double> threads_before = thread_seconds(pid);
     const auto start = steady_clock::now();
     const auto end = start + duration;
     term.wait_until([&] { return steady_clock::now() >= end; },
                     std::chrono::duration_cast<std::chrono::milliseconds>(duration) +
                         std::chrono::seconds(1));
     const double wall = std::chrono::duration<double>(steady_clock::now() - start).count();
-    return (cpu_seconds(pid) - cpu_before) / wall;
+    for (const auto& [name, seconds] : thread_seconds(pid)) {
+        const auto before = threads_before.find(name);
+        const double used = seconds - (before == threads_before.end() ? 0 : before->second);
+        printf("    thread %-24s %.2f%%\n", name.c_str(), used / wall * 100);
+    }
+    return (cpu_seconds_of(process) - cpu_before) / wall;
 }
 
 void write_long_sample(const std::string& path, uint32_t size) {
@@ -88,6 +116,20 @@ e2e::Launch launch(const char* program, const std::string& dir, const std::strin
     launch.cwd = dir;
     launch.env = {{"SDL_AUDIODRIVER", "dummy"}, {"PLAYER_PROBE_LOG", log}};
     return launch;
+}
+
+// The machine's own wake-up delay: the longest of 20 ms sleeps over
+// `duration`, for reading the gaps above (a loaded machine wakes late).
+double longest_sleep_ms(steady_clock::duration duration) {
+    double longest = 0;
+    for (const auto end = steady_clock::now() + duration; steady_clock::now() < end;) {
+        const auto start = steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(steady_clock::now() - start).count());
+    }
+    return longest;
 }
 
 bool start_grid(e2e::Terminal& term) {
@@ -117,8 +159,10 @@ int main() {
             fprintf(stderr, "tonebench did not reach the grid:\n%s\n", term.dump().c_str());
             return 1;
         }
+        printf("tonebench idle in the grid, by thread:\n");
         const double idle = core_share(term, pid, measure_time);
         term.send(" ");
+        printf("tonebench streaming a sample, by thread:\n");
         const double streaming = core_share(term, pid, measure_time);
         term.press(e2e::Key::Escape);
         term.wait_exit();
@@ -154,6 +198,8 @@ int main() {
                polls, static_cast<double>(median_us) / 1000.0, static_cast<double>(p99_us) / 1000.0,
                static_cast<double>(gap_us) / 1000.0);
         printf("  goal %s\n", polls > 0 && gap_us < 20000 ? "met" : "MISSED");
+        printf("for reference, a plain 20 ms sleep on this machine took up to %.2f ms (5 s)\n",
+               longest_sleep_ms(std::chrono::seconds(5)));
     }
 
     fs::remove_all(dir);
