@@ -426,3 +426,29 @@ TEST(PlayerE2e, TheDemoCdInstallsThePlayerAndStartsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A terminal that reports no mouse ("ansi" has no mouse capability): the
+// keyboard alone moves the highlight and plays.
+TEST(PlayerE2e, WithoutMouseReportingTheGridIsUsedFromTheKeyboard) {
+    PlayerDir dir;
+    dir.sample("A.U8", 1000);
+    dir.write("SBSONG.SND", {0});
+    e2e::Launch launch = dir.launch(E2E_PLAYER_PROBE);
+    launch.term = "ansi";
+    e2e::Terminal term(launch);
+    ASSERT_TRUE(term.wait_for_text("Select 1 - 6 :")) << term.dump();
+    term.send("1\r");
+    ASSERT_TRUE(term.wait_for_text("SBSONG.SND")) << term.dump();
+    EXPECT_FALSE(term.mouse_reporting());
+    term.press(e2e::Key::Right);
+    term.send(" ");
+    ASSERT_TRUE(term.wait_until([&] { return dir.logged("fn 4 al 1 "); }))
+        << "the tune in slot 1 starts" << term.dump();
+    term.press(e2e::Key::Escape);
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_TRUE(term.restored());
+}
+
+} // namespace
