@@ -131,7 +131,7 @@ std::string dos_components(std::string host, const std::vector<std::string>& par
     std::string path;
     for (const std::string& part : parts) {
         std::string shown = short_names::is_valid(part) ? short_names::upper(part) : part;
-        for (const auto& entry : short_names::assign(short_names::list(host))) {
+        for (const auto& entry : short_names::entries(host)) {
             if (entry.host_name == part) {
                 shown = entry.short_name;
                 break;

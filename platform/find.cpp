@@ -98,7 +98,7 @@ void set_time(find_t& entry, time_t modified) {
 std::deque<find_t> collect(const std::string& directory, const Template& pattern,
                            unsigned attributes) {
     std::deque<find_t> result;
-    for (const auto& entry : short_names::assign(short_names::list(directory))) {
+    for (const auto& entry : short_names::entries(directory)) {
         if (!matches(pattern, layout(entry.short_name, false))) {
             continue;
         }

@@ -34,6 +34,10 @@ std::vector<Entry> assign(std::vector<std::string> host_names);
 // Every entry name of a host directory but "." and "..", in any order.
 std::vector<std::string> list(const std::string& host_directory);
 
+// The short names of a host directory's entries, as assign(list(...)) gives
+// them, from the listing cache where the directory allows.
+std::vector<Entry> entries(const std::string& host_directory);
+
 // The host entry of `host_directory` that a DOS name component stands for:
 // the exact name, else a name equal to it without regard to case, else the
 // entry whose short name it is.
