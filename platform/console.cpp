@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+// Once standard input has ended, a key is reported waiting: no key can ever
+// come, and the program's getch() then ends it with its message instead of
+// the program spinning on kbhit() for good.
 int kbhit() {
-    platform::input::idle_poll();
-    return platform::input::key_waiting() ? 1 : 0;
+    namespace input = platform::input;
+    input::idle_poll();
+    return input::key_waiting() || input::ended() ? 1 : 0;
 }
 
 int getch() {

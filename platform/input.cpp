@@ -18,13 +18,26 @@ namespace {
 // A program is spinning when its polls find nothing, come hard on each
 // other's heels (under spin_gap apart, counted from the end of one poll to
 // the start of the next: nothing but polling happens between them) and the
-// text page stays as it is, for spin_run straight. It then sleeps until
-// input comes or idle_sleep_us passes, and spins again after waking: well
-// under 1% of a core. A loop that does real work between polls never meets
-// the gap: moving one 64 KiB piece through a read and a write alone takes
-// several microseconds on any machine.
+// text page stays as it is, for spin_run and spin_polls straight. It then
+// sleeps until input comes or idle_sleep_us passes, and spins again after
+// waking: well under 1% of a core. A loop that does real work between polls
+// never meets the gap: moving one 64 KiB piece through a read and a write
+// alone takes several microseconds on any machine.
+//
+// One pass of a program's loop often polls several times (the player: the
+// keyboard, then the mouse's motion and its buttons) and does its own small
+// work in between, such as feeding a sound stream. That work must come
+// round once per sleep, not once per two or three: the run is counted in
+// polls as well as in time, since the first pass after a sleep runs cold
+// and alone can outlast spin_run, and a pass with more polls than
+// spin_polls is unheard of.
 constexpr auto spin_gap = std::chrono::microseconds(2);
 constexpr auto spin_run = std::chrono::microseconds(20);
+constexpr unsigned spin_polls = 32;
+// The idle sleep ends this much before idle_sleep_us, so that with the
+// wake-up delay of an unloaded machine (well under 0.2 ms) a spinning
+// program is back at its loop within idle_sleep_us.
+constexpr uint64_t wake_margin_us = 1000;
 // Bytes read in one go, so that an endless stream cannot hold a poll.
 constexpr size_t read_limit = 4096;
 // Mouse reports kept for a program that does not read the mouse. Reports
@@ -39,6 +52,7 @@ struct State {
     bool previous_poll_empty = false;
     std::chrono::steady_clock::time_point previous_poll_end;
     std::optional<std::chrono::steady_clock::time_point> spinning_since;
+    unsigned spinning_polls = 0;
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -47,6 +61,11 @@ State instance;
 
 State& state() {
     return instance;
+}
+
+void end_spinning_run(State& s) {
+    s.spinning_since.reset();
+    s.spinning_polls = 0;
 }
 
 bool something_waiting(const State& s) {
@@ -113,18 +132,19 @@ void idle_poll() {
     const bool page_changed = screen::page_changed();
     poll();
     if (something_waiting(s)) {
-        s.spinning_since.reset();
+        end_spinning_run(s);
     } else {
         if (s.previous_poll_empty && !page_changed && now - s.previous_poll_end < spin_gap) {
             if (!s.spinning_since)
                 s.spinning_since = s.previous_poll_end;
-            if (now - *s.spinning_since >= spin_run) {
-                wait(idle_sleep_us);
+            ++s.spinning_polls;
+            if (now - *s.spinning_since >= spin_run && s.spinning_polls >= spin_polls) {
+                wait(idle_sleep_us - wake_margin_us);
                 poll();
-                s.spinning_since.reset();
+                end_spinning_run(s);
             }
         } else {
-            s.spinning_since.reset();
+            end_spinning_run(s);
         }
     }
     s.previous_poll_empty = !something_waiting(s);

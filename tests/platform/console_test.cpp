@@ -3,7 +3,11 @@
 #include "platform/speaker.h"
 #include "platform/terminal_session.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -32,6 +36,37 @@ TEST_F(ConsoleTest, ClearKeysEmptiesTheQueue) {
 
 TEST_F(ConsoleTest, GetchWithNoScriptedKeyLeftFailsLoudly) {
     EXPECT_THROW(getch(), std::runtime_error);
+}
+
+// Keys from a pipe that then ends, read by a program that spins on kbhit()
+// before each getch(): it gets the keys, and then kbhit() reports a key so
+// that getch() ends the program with its message. The program runs in a
+// fresh process, where the keys come from standard input, not a script.
+using ConsoleInputTest = MachineTest;
+
+TEST_F(ConsoleInputTest, KbhitReportsAKeyOnceStandardInputHasEnded) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2 || dup2(ends[0], STDIN_FILENO) < 0)
+                std::exit(2);
+            close(ends[1]);
+            for (;;) {
+                long polls = 0;
+                while (!kbhit()) {
+                    if (++polls == 100000) {
+                        std::fputs("kbhit() never reported a key\n", stderr);
+                        std::exit(3);
+                    }
+                }
+                std::fprintf(stderr, "key %c\n", getch());
+            }
+        },
+        ::testing::ExitedWithCode(1),
+        "key a\nkey b\n\nStandard input ended while a key was awaited\\.");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(ConsoleTest, EachBeepIsOneBell) {
