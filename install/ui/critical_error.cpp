@@ -9,28 +9,14 @@
 
 static constexpr unsigned not_a_disk = 0x8000;
 static constexpr unsigned write_failed = 0x0100;
-static constexpr int settle_retraces = 25;
 
 int CriticalErrorHandler(unsigned device_error, unsigned, unsigned*) {
-    const uint8_t saved_warning = warning;
-    MenuDef* const saved_submenu = submenu;
-    MenuDef* const saved_active_menu = active_menu;
-    const uint8_t saved_centred = submenu_centred;
-    const int16_t saved_footer = footer_text;
-
     if (device_error & not_a_disk) {
         return HARDERR_FAIL;
     }
 
-    warning = 1;
-    submenu = (device_error & write_failed) ? &write_error_panel : &read_error_panel;
-    active_menu = nullptr;
-    submenu_centred = 1;
-    footer_text = -1;
-    DrawScreen();
-    PresentScreen();
-    FlushKeyboard();
-    Beep();
+    const PanelSave saved =
+        ShowPanelAlone((device_error & write_failed) ? &write_error_panel : &read_error_panel, 1);
 
     uint8_t key = 0;
     while (key != 'r' && key != 'i') {
@@ -42,18 +28,6 @@ int CriticalErrorHandler(unsigned device_error, unsigned, unsigned*) {
         }
     }
 
-    submenu = nullptr;
-    DrawScreen();
-    PresentScreen();
-    FlushKeyboard();
-    for (int i = 0; i < settle_retraces; ++i) {
-        WaitRetrace();
-    }
-
-    warning = saved_warning;
-    submenu = saved_submenu;
-    active_menu = saved_active_menu;
-    submenu_centred = saved_centred;
-    footer_text = saved_footer;
+    TakePanelDown(saved, 1);
     return key == 'r' ? HARDERR_RETRY : HARDERR_IGNORE;
 }

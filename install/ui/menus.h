@@ -86,6 +86,22 @@ uint16_t RunMenu(MenuDef* menu);
 // retraces. The UI state is put back as it was.
 void ShowMessage(MenuDef* panel, uint8_t warning, uint8_t settle);
 
+// A panel shown alone (ShowMessage, the critical-error prompt) changes five
+// values of the UI state and gives them back when it is taken down.
+struct PanelSave {
+    uint8_t warning;
+    MenuDef* submenu;
+    MenuDef* active_menu;
+    uint8_t submenu_centred;
+    int16_t footer_text;
+};
+// Saves the five values, then draws `panel` alone, centred, in the WARN colours
+// when `warning_style` is set, empties the keyboard and beeps.
+PanelSave ShowPanelAlone(MenuDef* panel, uint8_t warning_style);
+// With `settle` the panel is cleared from the screen and the screen rests for
+// 25 retraces with the keyboard emptied; then the five values are put back.
+void TakePanelDown(const PanelSave& saved, uint8_t settle);
+
 // Resets the mouse driver; 1 when one answered.
 uint16_t DetectMouse();
 // The driver's coordinate range for the 80 x 25 text mode.

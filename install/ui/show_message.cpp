@@ -6,13 +6,8 @@
 
 static constexpr int settle_retraces = 25;
 
-void ShowMessage(MenuDef* panel, uint8_t warning_style, uint8_t settle) {
-    const uint8_t saved_warning = warning;
-    MenuDef* const saved_submenu = submenu;
-    MenuDef* const saved_active_menu = active_menu;
-    const uint8_t saved_centred = submenu_centred;
-    const int16_t saved_footer = footer_text;
-
+PanelSave ShowPanelAlone(MenuDef* panel, uint8_t warning_style) {
+    const PanelSave saved{warning, submenu, active_menu, submenu_centred, footer_text};
     warning = warning_style;
     submenu = panel;
     active_menu = nullptr;
@@ -22,9 +17,10 @@ void ShowMessage(MenuDef* panel, uint8_t warning_style, uint8_t settle) {
     PresentScreen();
     FlushKeyboard();
     Beep();
+    return saved;
+}
 
-    getch();
-
+void TakePanelDown(const PanelSave& saved, uint8_t settle) {
     if (settle) {
         submenu = nullptr;
         DrawScreen();
@@ -34,10 +30,15 @@ void ShowMessage(MenuDef* panel, uint8_t warning_style, uint8_t settle) {
             WaitRetrace();
         }
     }
+    warning = saved.warning;
+    submenu = saved.submenu;
+    active_menu = saved.active_menu;
+    submenu_centred = saved.submenu_centred;
+    footer_text = saved.footer_text;
+}
 
-    warning = saved_warning;
-    submenu = saved_submenu;
-    active_menu = saved_active_menu;
-    submenu_centred = saved_centred;
-    footer_text = saved_footer;
+void ShowMessage(MenuDef* panel, uint8_t warning_style, uint8_t settle) {
+    const PanelSave saved = ShowPanelAlone(panel, warning_style);
+    getch();
+    TakePanelDown(saved, settle);
 }
