@@ -17,21 +17,14 @@ using namespace std::string_literals;
 
 namespace {
 
-class CriticalErrorTest : public UiTest {
+class CriticalErrorTest : public KeyboardUiTest {
   protected:
     void SetUp() override {
-        UiTest::SetUp();
-        platform::console::use_scripted_keys();
-        platform::mouse::use_scripted(false);
-        mouse_present = 0;
+        KeyboardUiTest::SetUp();
         SetText(32, "Disk error");
         SetText(33, "Cannot read the disk");
         SetText(34, "Cannot write the disk");
         SetText(35, "R retries, I ignores");
-    }
-    void TearDown() override {
-        platform::console::clear_keys();
-        UiTest::TearDown();
     }
 
     struct Seen {

@@ -21,23 +21,16 @@ const std::string home = "\0\x47"s;
 const std::string end = "\0\x4F"s;
 const std::string del = "\0\x53"s;
 
-class DestinationTest : public UiTest {
+class DestinationTest : public KeyboardUiTest {
   protected:
     void SetUp() override {
-        UiTest::SetUp();
-        platform::console::use_scripted_keys();
-        platform::mouse::use_scripted(false);
-        mouse_present = 0;
+        KeyboardUiTest::SetUp();
         SetText(36, "Destination");
         SetText(37, std::string(72, ' '));
         SetDetail(36, "Type the directory");
         SetText(38, "Bad path");
         SetText(39, "The path is not valid");
         SetText(40, "Press a key");
-    }
-    void TearDown() override {
-        platform::console::clear_keys();
-        UiTest::TearDown();
     }
 
     // Runs the prompt on `start` with `keys` queued; each warning (bad path)

@@ -13,13 +13,10 @@ using namespace std::string_literals;
 
 namespace {
 
-class RunMenuTest : public UiTest {
+class RunMenuTest : public KeyboardUiTest {
   protected:
     void SetUp() override {
-        UiTest::SetUp();
-        platform::console::use_scripted_keys();
-        platform::mouse::use_scripted(false);
-        mouse_present = 0;
+        KeyboardUiTest::SetUp();
         SetText(3, "Main");
         SetText(7, "Install");
         SetText(6, "Destination");
@@ -28,11 +25,6 @@ class RunMenuTest : public UiTest {
         for (const int index : {7, 6, 45, 1}) {
             SetDetail(index, "help " + std::to_string(index));
         }
-    }
-    void TearDown() override {
-        platform::console::clear_keys();
-        platform::mouse::use_scripted(false);
-        UiTest::TearDown();
     }
 
     // Runs `menu` with `keys` typed once it is up (the runner flushes the

@@ -1,8 +1,10 @@
 #include "ui_fixture.h"
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/mouse.h"
 #include "platform/ports.h"
 
 #include <cstdlib>
@@ -23,6 +25,19 @@ void UiTest::SetUp() {
 
 void UiTest::TearDown() {
     PowerOn();
+}
+
+void KeyboardUiTest::SetUp() {
+    UiTest::SetUp();
+    platform::console::use_scripted_keys();
+    platform::mouse::use_scripted(false);
+    mouse_present = 0;
+}
+
+void KeyboardUiTest::TearDown() {
+    platform::console::clear_keys();
+    platform::mouse::use_scripted(false);
+    UiTest::TearDown();
 }
 
 static void Store(char*& slot, const std::string& text) {

@@ -33,3 +33,10 @@ class UiTest : public ::testing::Test {
     static uint8_t PageAttribute(int column, int row);
     static uint8_t PageCharacter(int column, int row);
 };
+
+// A test that types: keys come from the scripted queue and there is no mouse.
+class KeyboardUiTest : public UiTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
