@@ -167,6 +167,8 @@ class Terminal {
 
     // ---- the process
     bool running();
+    // The process id of the program the terminal started.
+    int pid() const { return pid_; }
     void signal(int signal_number);
     // Changes the terminal's size, as a window resize does (SIGWINCH).
     void resize(int rows, int columns);

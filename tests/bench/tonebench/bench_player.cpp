@@ -27,23 +27,6 @@ using std::chrono::steady_clock;
 
 constexpr auto measure_time = std::chrono::seconds(10);
 
-// The program the harness started: this process's only child.
-int child_pid() {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        char state = 0;
-        int parent = 0;
-        fields >> state >> parent;
-        if (parent == getpid())
-            return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
-
 // User and system time of one task (/proc/<pid>/stat or
 // /proc/<pid>/task/<tid>/stat), in seconds.
 double cpu_seconds_of(const std::string& stat_path) {
@@ -154,7 +137,7 @@ int main() {
 
     {
         e2e::Terminal term(launch(TONEBENCH, dir, log));
-        const int pid = child_pid();
+        const int pid = term.pid();
         if (!start_grid(term) || pid < 0) {
             fprintf(stderr, "tonebench did not reach the grid:\n%s\n", term.dump().c_str());
             return 1;

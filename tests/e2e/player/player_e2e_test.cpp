@@ -114,23 +114,6 @@ class PlayerDir {
     std::string path_;
 };
 
-// The program the harness started: this process's only child.
-int child_pid() {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        char state = 0;
-        int parent = 0;
-        fields >> state >> parent;
-        if (parent == getpid())
-            return std::stoi(entry.path().filename().string());
-    }
-    return -1;
-}
-
 bool has_open(int pid, const std::string& path) {
     std::error_code error;
     for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
@@ -309,7 +292,7 @@ TEST(PlayerE2e, SpaceStreamsASampleOf70000BytesToItsEnd) {
     dir.sample("LONG.U8", 70000);
     e2e::Terminal term(dir.launch(E2E_PLAYER_PROBE));
     choose_first_card(term);
-    const int pid = child_pid();
+    const int pid = term.pid();
     ASSERT_GT(pid, 0);
     term.send(" ");
     ASSERT_TRUE(term.wait_until([&] { return dir.logged("fn 19 "); })) << term.dump();
