@@ -2,7 +2,7 @@
 // the reflection of software interrupts to real-mode handlers.
 #pragma once
 
-#include "regs.h"
+#include "platform/regs.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "terminal_fixture.h"
 
-#include "platform/speaker.h"
-#include "platform/terminal_session.h"
+#include "platform/audio/speaker.h"
+#include "platform/console/terminal_session.h"
 
 #include <cstdio>
 #include <cstdlib>

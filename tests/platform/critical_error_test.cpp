@@ -1,6 +1,6 @@
 #include "disk_fixture.h"
-#include "platform/critical_error.h"
-#include "platform/host_error.h"
+#include "platform/dos/critical_error.h"
+#include "platform/dos/host_error.h"
 
 #include <cerrno>
 

@@ -1,5 +1,5 @@
 #include "disk_fixture.h"
-#include "platform/fat_geometry.h"
+#include "platform/dos/fat_geometry.h"
 
 #include <cstring>
 #include <set>

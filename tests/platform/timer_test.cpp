@@ -1,5 +1,5 @@
 #include "machine_fixture.h"
-#include "platform/timer.h"
+#include "platform/machine/timer.h"
 
 #include <atomic>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "terminal_fixture.h"
 
 #include "platform/regs.h"
-#include "platform/screen.h"
-#include "platform/speaker.h"
-#include "platform/teletype.h"
+#include "platform/console/screen.h"
+#include "platform/audio/speaker.h"
+#include "platform/console/teletype.h"
 
 #include <string>
 

@@ -1,0 +1,89 @@
+// The null output: no device, yet the mix is consumed in real time, so that
+// play positions move on and the spooler works as with a sound card.
+#include "platform/audio.h"
+#include "audio/audio_output.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::audio::internal {
+
+namespace {
+
+constexpr size_t block_frames = 256;
+// Positions move on in steps of at most this much; nobody listens.
+constexpr auto poll_period = std::chrono::milliseconds(10);
+
+class NullOutput : public Output {
+  public:
+    NullOutput() : start_us_(clock::now_us()), block_(2 * block_frames) {
+        if (clock::is_manual()) {
+            listener_ = clock::add_listener([this](uint64_t now_us) { consume_until(now_us); });
+        } else {
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+
+    ~NullOutput() override {
+        if (listener_ >= 0) {
+            clock::remove_listener(listener_);
+        } else {
+            {
+                std::lock_guard lock(stop_mutex_);
+                stopping_ = true;
+            }
+            stop_signal_.notify_one();
+            thread_.join();
+        }
+    }
+
+    NullOutput(const NullOutput&) = delete;
+    NullOutput& operator=(const NullOutput&) = delete;
+
+    bool is_device() const override { return false; }
+    unsigned rate_hz() const override { return mix_rate_hz; }
+
+  private:
+    void run() {
+        std::unique_lock lock(stop_mutex_);
+        while (!stop_signal_.wait_for(lock, poll_period, [this] { return stopping_; })) {
+            lock.unlock();
+            consume_until(clock::now_us());
+            lock.lock();
+        }
+    }
+
+    // Mixes every frame that has fallen due by `now_us`, in blocks.
+    void consume_until(uint64_t now_us) {
+        if (now_us < start_us_)
+            return;
+        const uint64_t due = (now_us - start_us_) * mix_rate_hz / 1000000;
+        while (consumed_ < due) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(due - consumed_, block_frames));
+            mix(block_.data(), n);
+            consumed_ += n;
+        }
+    }
+
+    const uint64_t start_us_;
+    uint64_t consumed_ = 0;
+    std::vector<float> block_;
+    int listener_ = -1;
+    std::thread thread_;
+    std::mutex stop_mutex_;
+    std::condition_variable stop_signal_;
+    bool stopping_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Output> open_null_output() {
+    return std::make_unique<NullOutput>();
+}
+
+} // namespace platform::audio::internal

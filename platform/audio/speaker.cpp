@@ -1,0 +1,89 @@
+#include "audio/speaker.h"
+
+#include "platform/audio.h"
+#include "console/terminal_writer.h"
+
+#include <atomic>
+
+namespace platform::speaker {
+namespace {
+
+// The PC speaker's square wave, at a level that sits under the music.
+class Tone : public audio::Source {
+  public:
+    void set_frequency(unsigned hz) { frequency_hz_ = hz; }
+
+    void render(float* out, size_t frames, unsigned rate_hz) override {
+        if (rate_hz == 0)
+            return;
+        const double step = static_cast<double>(frequency_hz_.load()) / rate_hz;
+        for (size_t i = 0; i < frames; ++i) {
+            const float v = phase_ < 0.5 ? level : -level;
+            out[2 * i] += v;
+            out[2 * i + 1] += v;
+            phase_ += step;
+            phase_ -= static_cast<int>(phase_);
+        }
+    }
+
+  private:
+    static constexpr float level = 0.2f;
+    std::atomic<unsigned> frequency_hz_{750};
+    double phase_ = 0; // the audio thread's alone
+};
+
+struct State {
+    bool on = false;
+    bool tone_attached = false;
+    int beeps = 0;
+    Tone tone;
+};
+
+// At namespace scope, so that it outlives the exit handlers registered
+// while the program runs.
+State instance;
+
+State& state() {
+    return instance;
+}
+
+void stop_tone() {
+    State& s = state();
+    if (s.tone_attached) {
+        audio::detach(&s.tone);
+        s.tone_attached = false;
+    }
+}
+
+} // namespace
+
+void change(bool on, unsigned frequency_hz) {
+    State& s = state();
+    s.tone.set_frequency(frequency_hz);
+    // A beep starts when the gate opens; a new frequency while it sounds, or
+    // the gate closing, is not a new beep.
+    if (on && !s.on) {
+        ++s.beeps;
+        audio::attach(&s.tone);
+        s.tone_attached = true;
+        if (!audio::device_open()) {
+            // No sound device: the terminal's bell stands in for the tone.
+            stop_tone();
+            terminal_writer::ring_bell();
+        }
+    } else if (!on) {
+        stop_tone();
+    }
+    s.on = on;
+}
+
+void ring() {
+    ++state().beeps;
+    terminal_writer::ring_bell();
+}
+
+int beeps() {
+    return state().beeps;
+}
+
+} // namespace platform::speaker

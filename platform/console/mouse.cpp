@@ -1,0 +1,164 @@
+#include "platform/mouse.h"
+
+#include "console/input.h"
+#include "console/mouse_state.h"
+#include "console/screen.h"
+#include "console/terminal_writer.h"
+
+#include <array>
+#include <deque>
+
+namespace platform {
+namespace {
+
+// Button changes the program has not read yet; a program that never reads
+// the buttons keeps only the latest ones.
+constexpr size_t pending_limit = 64;
+
+constexpr unsigned left_bit = 1, right_bit = 2, middle_bit = 4;
+constexpr std::array<unsigned, 3> button_bits = {left_bit, right_bit, middle_bit};
+
+struct State {
+    bool scripted = false;
+    bool scripted_present = false;
+    bool known = false; // the pointer's cell is known (after the first report)
+    int column = 0;
+    int row = 0;
+    int motion_columns = 0;
+    int motion_rows = 0;
+    unsigned seen = 0;   // buttons as the program last read them
+    unsigned latest = 0; // buttons after every pending change
+    std::deque<mouse_state::Buttons> pending;
+    std::array<mouse_state::Releases, 3> releases{};
+};
+
+// At namespace scope, so that it outlives the exit handlers registered
+// while the program runs.
+State instance;
+
+State& state() {
+    return instance;
+}
+
+void move_to(int column, int row) {
+    State& s = state();
+    if (s.known) {
+        s.motion_columns += column - s.column;
+        s.motion_rows += row - s.row;
+    }
+    s.known = true;
+    s.column = column;
+    s.row = row;
+}
+
+void note_release(unsigned before, unsigned after, int column, int row) {
+    State& s = state();
+    for (size_t i = 0; i < button_bits.size(); ++i) {
+        if ((before & button_bits[i]) && !(after & button_bits[i])) {
+            ++s.releases[i].count;
+            s.releases[i].column = column;
+            s.releases[i].row = row;
+        }
+    }
+}
+
+void set_buttons(unsigned buttons, int column, int row) {
+    State& s = state();
+    if (buttons == s.latest)
+        return;
+    s.latest = buttons;
+    s.pending.push_back({buttons, column, row});
+    if (s.pending.size() > pending_limit) {
+        const mouse_state::Buttons oldest = s.pending.front();
+        s.pending.pop_front();
+        note_release(s.seen, oldest.state, oldest.column, oldest.row);
+        s.seen = oldest.state;
+    }
+}
+
+// One SGR report: the button code's low bits name the button (3: none),
+// 32 marks motion and 64 the wheel, which the PC mouse does not have.
+void apply(const keys::MouseReport& report) {
+    move_to(report.column, report.row);
+    if (report.code & (32 | 64))
+        return;
+    const unsigned which = static_cast<unsigned>(report.code) & 3;
+    if (which == 3)
+        return;
+    const unsigned bit = which == 0 ? left_bit : which == 1 ? middle_bit : right_bit;
+    const unsigned buttons = report.release ? (state().latest & ~bit) : (state().latest | bit);
+    set_buttons(buttons, report.column, report.row);
+}
+
+} // namespace
+
+namespace mouse_state {
+
+void poll() {
+    input::idle_poll();
+    keys::MouseReport report{};
+    while (input::take_mouse(report))
+        apply(report);
+}
+
+bool present() {
+    const State& s = state();
+    return s.scripted ? s.scripted_present : terminal_writer::has_mouse();
+}
+
+void reset() {
+    State& s = state();
+    s.motion_columns = 0;
+    s.motion_rows = 0;
+    s.pending.clear();
+    s.seen = s.latest;
+    s.releases = {};
+}
+
+Buttons read_buttons() {
+    State& s = state();
+    if (s.pending.empty())
+        return {s.seen, s.column, s.row};
+    const Buttons next = s.pending.front();
+    s.pending.pop_front();
+    note_release(s.seen, next.state, next.column, next.row);
+    s.seen = next.state;
+    return next;
+}
+
+Releases take_releases(unsigned button) {
+    State& s = state();
+    if (button >= s.releases.size())
+        return {0, s.column, s.row};
+    const Releases r = s.releases[button];
+    s.releases[button].count = 0;
+    return r;
+}
+
+void take_motion(int& columns, int& rows) {
+    State& s = state();
+    columns = s.motion_columns;
+    rows = s.motion_rows;
+    s.motion_columns = 0;
+    s.motion_rows = 0;
+}
+
+} // namespace mouse_state
+
+namespace mouse {
+
+void use_scripted(bool present) {
+    State& s = state();
+    s = State{};
+    s.scripted = true;
+    s.scripted_present = present;
+    s.known = true;
+}
+
+void set_scripted(int column, int row, unsigned buttons) {
+    move_to(column, row);
+    set_buttons(buttons & 7, column, row);
+}
+
+} // namespace mouse
+} // namespace platform

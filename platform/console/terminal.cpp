@@ -1,0 +1,109 @@
+#include "platform/terminal.h"
+
+#include "console/console_stream.h"
+#include "machine/hooks.h"
+#include "console/screen.h"
+#include "audio/speaker.h"
+#include "console/teletype.h"
+#include "console/terminal_session.h"
+#include "console/terminal_writer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::terminal {
+namespace {
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+bool suspended = false;
+// While another program runs, Ctrl-C and Ctrl-\ are for it alone, as a
+// shell leaves them while it waits.
+struct sigaction interrupt_before {};
+struct sigaction quit_before {};
+
+// Only async-signal-safe work here: the terminal is put back and the signal
+// is raised again with its default action, so the program ends as it would
+// have.
+void on_ending_signal(int signal_number) {
+    terminal_writer::emergency_restore();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void on_resize(int) {
+    screen::note_resize();
+}
+
+void on_exit_handler(int status, void*) {
+    std::fflush(stdout);
+    const bool up = screen::is_up();
+    screen::finish();
+    // Exit after a fatal message: the text screen is gone with the alternate
+    // screen, so what the program printed on it is shown again.
+    if (up && status != 0 && terminal_writer::available()) {
+        const std::string& text = teletype::transcript();
+        console_stream::write_plain(text.data(), text.size());
+        if (!text.empty() && text.back() != '\n')
+            console_stream::write_plain("\n", 1);
+    }
+}
+
+} // namespace
+
+void suspend() {
+    if (suspended)
+        return;
+    suspended = true;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_before);
+    sigaction(SIGQUIT, &ignore, &quit_before);
+    if (screen::is_up())
+        screen::present(true);
+    terminal_writer::close();
+}
+
+void resume() {
+    if (!suspended)
+        return;
+    suspended = false;
+    sigaction(SIGINT, &interrupt_before, nullptr);
+    sigaction(SIGQUIT, &quit_before, nullptr);
+    if (screen::is_up()) {
+        terminal_writer::open();
+        screen::present(true);
+    } else {
+        terminal_writer::keys_unbuffered(true);
+    }
+}
+
+void attach_hooks() {
+    hooks::retrace_poll = [] { screen::present(false); };
+    hooks::speaker = [](bool on, unsigned frequency_hz) { speaker::change(on, frequency_hz); };
+    hooks::program_starting = [] { suspend(); };
+    hooks::program_ended = [] { resume(); };
+}
+
+void install_restore_handlers() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    on_exit(on_exit_handler, nullptr);
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : ending_signals)
+        sigaction(signal_number, &action, nullptr);
+    struct sigaction resize {};
+    resize.sa_handler = on_resize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, nullptr);
+}
+
+} // namespace platform::terminal

@@ -1,0 +1,213 @@
+#include "platform/video.h"
+
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "console/screen.h"
+#include "console/terminal_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr int columns = video::columns;
+constexpr int page_bytes = screen::max_rows * columns * 2;
+// About 70 updates a second, one per frame of the PC's display.
+constexpr uint64_t frame_us = 1000000 / 70;
+// A cell the terminal has not been sent yet.
+constexpr uint32_t unknown_cell = 0xFFFFFFFF;
+
+struct State {
+    bool up = false;
+    int rows_when_taken = 25;
+    int rows_override = 0;
+    int cursor_column = 0;
+    int cursor_row = 0;
+    uint16_t cursor_shape = screen::default_cursor_shape;
+    bool presented = false;
+    uint64_t last_present_us = 0;
+    // What the terminal shows, cell by cell (character | attribute << 8).
+    std::vector<uint32_t> shown = std::vector<uint32_t>(screen::max_rows * columns, unknown_cell);
+    // The page as it was when the screen was last not the program's, to see
+    // a program take it by writing the page directly.
+    std::vector<uint8_t> untouched = std::vector<uint8_t>(page_bytes, 0);
+    std::vector<uint8_t> last_seen = std::vector<uint8_t>(page_bytes, 0);
+};
+
+// At namespace scope, so that it outlives the exit handlers registered
+// while the program runs.
+State instance;
+
+State& state() {
+    return instance;
+}
+
+std::atomic<bool> resize_pending{false};
+
+const uint8_t* page() {
+    return linear(memory::text_page);
+}
+
+int terminal_rows() {
+    const int height = terminal_writer::size().rows;
+    return std::clamp(height, 25, screen::max_rows);
+}
+
+size_t used_bytes() {
+    return static_cast<size_t>(video::rows()) * columns * 2;
+}
+
+bool touched() {
+    return std::memcmp(page(), state().untouched.data(), used_bytes()) != 0;
+}
+
+void forget_shown() {
+    std::fill(state().shown.begin(), state().shown.end(), unknown_cell);
+}
+
+} // namespace
+
+namespace screen {
+
+bool is_up() {
+    return state().up;
+}
+
+void check_touched() {
+    if (!state().up && touched())
+        take();
+}
+
+void take() {
+    State& s = state();
+    if (s.up)
+        return;
+    s.up = true;
+    s.rows_when_taken = terminal_rows();
+    forget_shown();
+    s.presented = false;
+    terminal_writer::open();
+}
+
+void give_back() {
+    State& s = state();
+    if (!s.up)
+        return;
+    s.up = false;
+    terminal_writer::close();
+    std::memcpy(s.untouched.data(), page(), page_bytes);
+}
+
+void clear_page() {
+    const int rows = video::rows();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            uint8_t* c = cell(column, row);
+            c[0] = ' ';
+            c[1] = 0x07;
+        }
+    }
+}
+
+uint8_t* cell(int column, int row) {
+    return linear(memory::text_page + static_cast<uint32_t>(row * columns + column) * 2);
+}
+
+void set_cursor_position(int column, int row) {
+    state().cursor_column = column;
+    state().cursor_row = row;
+}
+
+int cursor_column() {
+    return state().cursor_column;
+}
+int cursor_row() {
+    return state().cursor_row;
+}
+
+void set_cursor_shape(uint16_t shape) {
+    state().cursor_shape = shape;
+}
+
+void present(bool force) {
+    State& s = state();
+    check_touched();
+    if (!s.up || !terminal_writer::is_open())
+        return;
+    if (resize_pending.exchange(false)) {
+        terminal_writer::resized();
+        forget_shown();
+    }
+    const uint64_t now = clock::now_us();
+    if (!force && s.presented && now - s.last_present_us < frame_us)
+        return; // folded into the next update
+    const int rows = video::rows();
+    const uint8_t* bytes = page();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const size_t i = static_cast<size_t>(row * columns + column);
+            const uint32_t value = bytes[i * 2] | (bytes[i * 2 + 1] << 8);
+            if (s.shown[i] == value)
+                continue;
+            s.shown[i] = value;
+            terminal_writer::put(column, row, bytes[i * 2], bytes[i * 2 + 1]);
+        }
+    }
+    const bool visible = (s.cursor_shape & cursor_hidden_bit) == 0 && s.cursor_row >= 0 &&
+                         s.cursor_row < rows && s.cursor_column >= 0 && s.cursor_column < columns;
+    terminal_writer::set_cursor(visible, s.cursor_column, s.cursor_row);
+    terminal_writer::flush();
+    s.presented = true;
+    s.last_present_us = now;
+}
+
+bool page_changed() {
+    State& s = state();
+    const size_t n = used_bytes();
+    if (std::memcmp(page(), s.last_seen.data(), n) == 0)
+        return false;
+    std::memcpy(s.last_seen.data(), page(), n);
+    return true;
+}
+
+void note_resize() {
+    resize_pending = true;
+}
+
+void finish() {
+    if (state().up)
+        present(true);
+    terminal_writer::close();
+}
+
+} // namespace screen
+
+namespace video {
+
+int rows() {
+    const State& s = state();
+    if (s.rows_override > 0)
+        return s.rows_override;
+    return s.up ? s.rows_when_taken : terminal_rows();
+}
+
+void present() {
+    screen::present(false);
+}
+
+void set_rows(int rows) {
+    state().rows_override = std::clamp(rows, 1, screen::max_rows);
+    terminal_writer::disable(true);
+}
+
+void reset() {
+    terminal_writer::disable(false);
+    State& s = state();
+    s = State{};
+}
+
+} // namespace video
+} // namespace platform

@@ -1,0 +1,140 @@
+// The machine's one clock: the system's steady clock, or a manual clock that
+// only advance_us() moves.
+#include "platform/clock.h"
+#include "machine/timer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::clock {
+namespace {
+
+struct ListenerEntry {
+    Listener call;
+    bool removed = false;
+    int calls_running = 0;
+};
+
+thread_local const ListenerEntry* running_here = nullptr;
+
+struct ClockState {
+    const std::chrono::steady_clock::time_point system_origin = std::chrono::steady_clock::now();
+    std::atomic<bool> manual{false};
+    std::atomic<uint64_t> manual_now_us{0};
+    std::mutex listeners_lock;
+    std::condition_variable listener_done;
+    std::map<int, std::shared_ptr<ListenerEntry>> listeners;
+    int next_listener_id = 1;
+};
+
+ClockState& state() {
+    static ClockState instance;
+    return instance;
+}
+
+uint64_t system_now_us() {
+    const auto elapsed = std::chrono::steady_clock::now() - state().system_origin;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+} // namespace
+
+uint64_t now_us() {
+    const ClockState& s = state();
+    return s.manual.load() ? s.manual_now_us.load() : system_now_us();
+}
+
+// Manual time starts at zero each time, so a test's readings do not depend
+// on what ran before it.
+void use_manual() {
+    timer::clock_mode_changing();
+    state().manual_now_us.store(0);
+    state().manual.store(true);
+    timer::clock_mode_changed();
+}
+
+void use_system() {
+    timer::clock_mode_changing();
+    state().manual.store(false);
+    timer::clock_mode_changed();
+}
+
+bool is_manual() {
+    return state().manual.load();
+}
+
+// Time moves from one timer interrupt to the next, so that every interrupt
+// and every listener sees the clock at the moment it falls due, in order.
+void advance_us(uint64_t delta_us) {
+    ClockState& s = state();
+    if (!s.manual.load()) {
+        return;
+    }
+    const uint64_t target = s.manual_now_us.load() + delta_us;
+    uint64_t now = s.manual_now_us.load();
+    do {
+        now = std::min(target, timer::next_due_us());
+        s.manual_now_us.store(now);
+        timer::deliver_due(now);
+        notify_listeners(now);
+    } while (now < target);
+}
+
+int add_listener(Listener listener) {
+    ClockState& s = state();
+    std::lock_guard held(s.listeners_lock);
+    const int id = s.next_listener_id++;
+    s.listeners.emplace(id, std::make_shared<ListenerEntry>(ListenerEntry{std::move(listener)}));
+    return id;
+}
+
+// Waits for a call of the listener running on another thread, so that its
+// owner may go away once this returns.
+void remove_listener(int id) {
+    ClockState& s = state();
+    std::unique_lock held(s.listeners_lock);
+    const auto found = s.listeners.find(id);
+    if (found == s.listeners.end()) {
+        return;
+    }
+    const std::shared_ptr<ListenerEntry> entry = found->second;
+    s.listeners.erase(found);
+    entry->removed = true;
+    const int own_calls = running_here == entry.get() ? 1 : 0;
+    s.listener_done.wait(held, [&entry, own_calls] { return entry->calls_running <= own_calls; });
+}
+
+void notify_listeners(uint64_t now) {
+    ClockState& s = state();
+    std::vector<std::shared_ptr<ListenerEntry>> current;
+    std::unique_lock held(s.listeners_lock);
+    for (const auto& [id, entry] : s.listeners) {
+        current.push_back(entry);
+    }
+    for (const auto& entry : current) {
+        if (entry->removed) {
+            continue;
+        }
+        ++entry->calls_running;
+        held.unlock();
+        const ListenerEntry* outer = running_here;
+        running_here = entry.get();
+        entry->call(now);
+        running_here = outer;
+        held.lock();
+        --entry->calls_running;
+        s.listener_done.notify_all();
+    }
+}
+
+std::chrono::steady_clock::time_point system_time_at(uint64_t clock_us) {
+    return state().system_origin + std::chrono::microseconds(clock_us);
+}
+
+} // namespace platform::clock
