@@ -2,6 +2,10 @@
 // ("C:\\GAMES\\X.EXE", "readme.txt", "..\\A"), resolved through the drive map
 // (drives.h) without regard to case. A path that climbs above its drive's
 // root is refused. Every function returns 0 or a DOS error code (dos_errors).
+// The promise holds on the file system too: a file read follows only the
+// symbolic links that stay inside its drive, a file written follows none (a
+// link in the way is access_denied), and only regular files open (a FIFO, a
+// device or a directory is refused at once, without waiting).
 // A drive that is not ready (its host directory is missing), a write-protected
 // medium or an I/O error goes to the critical-error handler first, when the
 // program installed one, and the operation acts on its answer.
@@ -40,6 +44,29 @@ int dos_read(uint16_t handle, void* buffer, unsigned count, unsigned* bytes_read
 int dos_write(uint16_t handle, const void* buffer, unsigned count, unsigned* bytes_written);
 int dos_seek(uint16_t handle, int32_t offset, int whence, uint32_t* new_position);
 int dos_close(uint16_t handle);
+
+// Removes a file (AH 0x41); a symbolic link in its place is removed itself,
+// never followed.
+int dos_unlink(const char* path);
+
+// The length of an open file in 64 bits, where dos_seek stops at 4 GiB.
+int dos_filelength(uint16_t handle, uint64_t* size);
+
+// Files written whole or not at all. dos_creat_staged creates a temporary
+// file in the directory of `path`, which the handle writes like any other;
+// dos_commit closes it and renames it over `path` in one step. Closed without
+// dos_commit, or left behind by a signal that ends the program, the temporary
+// file is removed. A link, a directory or anything but a regular file under
+// `path` is refused (access_denied) before anything is created.
+int dos_creat_staged(const char* path, uint16_t* handle);
+int dos_commit(uint16_t handle);
+
+// Gives the file open as `to` the modification time (and access time) of the
+// file open as `from`, and its execute bits; 0 or a DOS error.
+int dos_keep_attributes(uint16_t from, uint16_t to);
+
+// Whether two paths name one file or directory (the same device and inode).
+bool dos_same_file(const char* a, const char* b);
 
 // The standard library's fopen for a DOS path ("rb", "wb", ...); nullptr on
 // failure, with the critical-error handler consulted as for dos_open.

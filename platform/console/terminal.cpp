@@ -7,6 +7,7 @@
 #include "console/teletype.h"
 #include "console/terminal_session.h"
 #include "console/terminal_writer.h"
+#include "dos/staged.h"
 
 #include <csignal>
 #include <cstdio>
@@ -24,10 +25,11 @@ bool suspended = false;
 struct sigaction interrupt_before {};
 struct sigaction quit_before {};
 
-// Only async-signal-safe work here: the terminal is put back and the signal
-// is raised again with its default action, so the program ends as it would
-// have.
+// Only async-signal-safe work here: the temporary files of unfinished
+// writes are removed, the terminal is put back and the signal is raised
+// again with its default action, so the program ends as it would have.
 void on_ending_signal(int signal_number) {
+    staged::remove_all();
     terminal_writer::emergency_restore();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);

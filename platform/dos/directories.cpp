@@ -1,5 +1,6 @@
 // Directories, drives and free space (int 0x21 AH 0x39, 0x3B, 0x0E, 0x19,
 // 0x36).
+#include "dos/beneath.h"
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
 #include "dos/fat_geometry.h"
@@ -7,7 +8,9 @@
 #include "dos/host_error.h"
 
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -74,7 +77,17 @@ int dos_mkdir(const char* path) {
             if (resolved.is_root) {
                 return dos_error::access_denied;
             }
-            if (mkdir(resolved.host.c_str(), 0777) != 0) {
+            // Created below the drive's root through no link.
+            int parent = -1;
+            std::string leaf;
+            if (const int error = platform::beneath::open_parent(resolved, parent, leaf)) {
+                return error;
+            }
+            const int made = mkdirat(parent, leaf.c_str(), 0777);
+            const int err = errno;
+            close(parent);
+            errno = err;
+            if (made != 0) {
                 // DOS answers a name that exists already, and a missing parent,
                 // in its own way.
                 if (errno == EEXIST) {

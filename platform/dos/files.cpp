@@ -1,14 +1,18 @@
 // DOS handle I/O on host files. Handles 0 to 4 belong to the standard
 // devices; files get 5 and up, at most max_open_files at a time.
 #include "platform/files.h"
+#include "dos/beneath.h"
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
 #include "dos/host_error.h"
+#include "dos/staged.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +28,7 @@ constexpr size_t max_open_files = 250;
 struct OpenFile {
     int fd;
     unsigned drive;
+    int staged; // the staged-write record (dos_creat_staged), else -1
 };
 
 struct HandleTable {
@@ -47,19 +52,52 @@ bool find_handle(uint16_t handle, OpenFile& out) {
     return true;
 }
 
-int add_handle(int fd, unsigned drive, uint16_t* handle) {
+// Takes the handle out of the table, or gives false.
+bool take_handle(uint16_t handle, OpenFile& out) {
+    HandleTable& t = table();
+    std::lock_guard held(t.lock);
+    const auto found = t.files.find(handle);
+    if (found == t.files.end()) {
+        return false;
+    }
+    out = found->second;
+    t.files.erase(found);
+    return true;
+}
+
+int add_handle(int fd, unsigned drive, uint16_t* handle, int staged = -1) {
     HandleTable& t = table();
     std::lock_guard held(t.lock);
     if (t.files.size() >= max_open_files) {
         close(fd);
+        if (staged >= 0) {
+            platform::staged::finish(staged, false);
+        }
         return dos_error::too_many_open_files;
     }
     uint16_t next = first_file_handle;
     while (t.files.count(next) != 0) {
         ++next;
     }
-    t.files.emplace(next, OpenFile{fd, drive});
+    t.files.emplace(next, OpenFile{fd, drive, staged});
     *handle = next;
+    return 0;
+}
+
+// Only regular files are files: a FIFO, a device or a directory is refused at
+// once. The open does not block (a FIFO without a writer would wait for
+// ever); blocking is put back once the type is known.
+int check_regular(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return dos_error::access_denied;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return dos_error::access_denied;
+    }
     return 0;
 }
 
@@ -78,16 +116,15 @@ int open_host(const char* path, int flags, bool writing, int& fd, unsigned& driv
             if (resolved.is_root) {
                 return dos_error::access_denied;
             }
-            fd = open(resolved.host.c_str(), flags | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                return platform::host_error::to_dos(errno, writing, drive);
+            // A file written follows no link; one read follows those that
+            // stay inside its drive.
+            const auto links =
+                writing ? platform::beneath::Links::none : platform::beneath::Links::inside_drive;
+            if (const int error = platform::beneath::open(
+                    resolved, flags | O_NONBLOCK | O_NOCTTY, 0666, links, fd)) {
+                return error;
             }
-            struct stat info {};
-            if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-                close(fd);
-                return dos_error::access_denied;
-            }
-            return 0;
+            return check_regular(fd);
         });
 }
 
@@ -219,17 +256,190 @@ int dos_seek(uint16_t handle, int32_t offset, int whence, uint32_t* new_position
     return 0;
 }
 
+// A staged file that is closed without dos_commit is removed.
 int dos_close(uint16_t handle) {
-    HandleTable& t = table();
-    std::unique_lock held(t.lock);
-    const auto found = t.files.find(handle);
-    if (found == t.files.end()) {
+    OpenFile file{};
+    if (!take_handle(handle, file)) {
         return dos_error::invalid_handle;
     }
-    const int fd = found->second.fd;
-    t.files.erase(found);
-    held.unlock();
-    return close(fd) == 0 ? 0 : dos_error::invalid_handle;
+    const int closed = close(file.fd);
+    if (file.staged >= 0) {
+        platform::staged::finish(file.staged, false);
+    }
+    return closed == 0 ? 0 : dos_error::invalid_handle;
+}
+
+int dos_creat_staged(const char* path, uint16_t* handle) {
+    if (handle == nullptr) {
+        return dos_error::invalid_function;
+    }
+    if (path == nullptr) {
+        return dos_error::path_not_found;
+    }
+    int fd = -1;
+    int record = -1;
+    unsigned drive = drives::drive_of(path);
+    const int error = platform::critical_error::run(drive, Access::write, false, [&]() -> int {
+        drives::Resolved resolved;
+        if (const int e = drives::resolve(path, resolved); e != 0) {
+            return e;
+        }
+        drive = resolved.drive;
+        if (resolved.is_root) {
+            return dos_error::access_denied;
+        }
+        int dir = -1;
+        std::string leaf;
+        if (const int e = platform::beneath::open_parent(resolved, dir, leaf); e != 0) {
+            return e;
+        }
+        struct stat info {};
+        if (fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(info.st_mode)
+                                                                        : errno != ENOENT) {
+            close(dir);
+            return dos_error::access_denied; // a link, a directory or a device in the way
+        }
+        static std::atomic<unsigned> serial{0};
+        std::string temporary;
+        do {
+            temporary = "." + leaf.substr(0, 200) + "." + std::to_string(getpid()) + "-" +
+                        std::to_string(serial++) + ".part";
+            fd = openat(dir, temporary.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EEXIST);
+        if (fd < 0) {
+            const int e = platform::host_error::to_dos(errno, true, drive);
+            close(dir);
+            return e;
+        }
+        record = platform::staged::add(dir, temporary, leaf);
+        if (record < 0) {
+            unlinkat(dir, temporary.c_str(), 0);
+            close(fd);
+            return dos_error::too_many_open_files;
+        }
+        return 0;
+    });
+    if (error != 0) {
+        return error;
+    }
+    return add_handle(fd, drive, handle, record);
+}
+
+int dos_commit(uint16_t handle) {
+    OpenFile file{};
+    if (!take_handle(handle, file)) {
+        return dos_error::invalid_handle;
+    }
+    if (file.staged < 0) {
+        close(file.fd);
+        return dos_error::invalid_handle;
+    }
+    if (close(file.fd) != 0) {
+        const int err = errno;
+        platform::staged::finish(file.staged, false);
+        return platform::host_error::to_dos(err, true, file.drive);
+    }
+    if (const int err = platform::staged::finish(file.staged, true); err != 0) {
+        return platform::host_error::to_dos(err, true, file.drive);
+    }
+    return 0;
+}
+
+int dos_unlink(const char* path) {
+    if (path == nullptr) {
+        return dos_error::path_not_found;
+    }
+    return platform::critical_error::run(drives::drive_of(path), Access::write, false, [&]() -> int {
+        drives::Resolved resolved;
+        if (const int e = drives::resolve(path, resolved); e != 0) {
+            return e;
+        }
+        if (resolved.is_root) {
+            return dos_error::access_denied;
+        }
+        int dir = -1;
+        std::string leaf;
+        if (const int e = platform::beneath::open_parent(resolved, dir, leaf); e != 0) {
+            return e;
+        }
+        const int removed = unlinkat(dir, leaf.c_str(), 0);
+        const int err = errno;
+        close(dir);
+        if (removed != 0) {
+            return err == EISDIR ? dos_error::access_denied
+                                 : platform::host_error::to_dos(err, true, resolved.drive);
+        }
+        return 0;
+    });
+}
+
+int dos_filelength(uint16_t handle, uint64_t* size) {
+    OpenFile file{};
+    if (!find_handle(handle, file)) {
+        return dos_error::invalid_handle;
+    }
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0) {
+        return platform::host_error::to_dos(errno, false, file.drive);
+    }
+    if (size != nullptr) {
+        *size = static_cast<uint64_t>(info.st_size);
+    }
+    return 0;
+}
+
+// The execute bits are what a DOS program cannot copy itself: a host program
+// on the medium stays runnable once installed.
+int dos_keep_attributes(uint16_t from, uint16_t to) {
+    OpenFile source{};
+    OpenFile target{};
+    if (!find_handle(from, source) || !find_handle(to, target)) {
+        return dos_error::invalid_handle;
+    }
+    struct stat info {};
+    struct stat own {};
+    if (fstat(source.fd, &info) != 0 || fstat(target.fd, &own) != 0) {
+        return platform::host_error::to_dos(errno, true, target.drive);
+    }
+    const mode_t execute = info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH);
+    if (execute != 0 && fchmod(target.fd, (own.st_mode & 07777) | execute) != 0) {
+        return platform::host_error::to_dos(errno, true, target.drive);
+    }
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    if (futimens(target.fd, times) != 0) {
+        return platform::host_error::to_dos(errno, true, target.drive);
+    }
+    return 0;
+}
+
+// Both paths are opened as a read would open them (links inside the drive
+// followed); a path that cannot be opened is the same as nothing.
+bool dos_same_file(const char* a, const char* b) {
+    struct stat found[2] {};
+    const char* paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        drives::Resolved resolved;
+        if (paths[i] == nullptr || drives::resolve(paths[i], resolved) != 0) {
+            return false;
+        }
+        int fd = -1;
+        const auto links = platform::beneath::Links::inside_drive;
+        if (resolved.is_root) {
+            fd = open(drives::root(resolved.drive).c_str(), O_PATH | O_CLOEXEC);
+        } else if (platform::beneath::open(resolved, O_PATH, 0, links, fd) != 0) {
+            fd = -1;
+        }
+        if (fd < 0) {
+            return false;
+        }
+        const int result = fstat(fd, &found[i]);
+        close(fd);
+        if (result != 0) {
+            return false;
+        }
+    }
+    return found[0].st_dev == found[1].st_dev && found[0].st_ino == found[1].st_ino;
 }
 
 FILE* dos_fopen(const char* path, const char* mode) {

@@ -337,3 +337,116 @@ TEST_F(FilesTest, UnmappedDriveIsNotMadeCurrent) {
     dos_getdrive(&current);
     EXPECT_EQ(current, 4u);
 }
+
+// Links and special files on the host: the drive's promise holds on the file
+// system, and nothing but a regular file opens, without waiting.
+TEST_F(FilesTest, LinksAndSpecialFilesOnTheHost) {
+    write_file(d / "Inside.Txt", "in");
+    write_file(scratch / "outside.txt", "out");
+    std::filesystem::create_directories(d / "Sub");
+    std::filesystem::create_symlink("Inside.Txt", d / "near.txt");
+    std::filesystem::create_symlink("../Inside.Txt", d / "Sub" / "up.txt");
+    std::filesystem::create_symlink(scratch / "outside.txt", d / "far.txt");
+    std::filesystem::create_symlink("../outside.txt", d / "rel.txt");
+    std::filesystem::create_directory_symlink(scratch, d / "Away");
+    std::filesystem::create_symlink(scratch / "none.txt", d / "dangling.txt");
+    ASSERT_EQ(mkfifo((d / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* path;
+        int read_error;  // dos_open for reading
+        int write_error; // dos_creat
+    };
+    const Case cases[] = {
+        {"D:\\INSIDE.TXT", 0, 0},
+        {"D:\\NEAR.TXT", 0, dos_error::access_denied},
+        {"D:\\SUB\\UP.TXT", 0, dos_error::access_denied},
+        {"D:\\FAR.TXT", dos_error::path_not_found, dos_error::access_denied},
+        {"D:\\REL.TXT", dos_error::path_not_found, dos_error::access_denied},
+        {"D:\\AWAY\\OUTSIDE.TXT", dos_error::path_not_found, dos_error::access_denied},
+        {"D:\\DANGLING.TXT", dos_error::path_not_found, dos_error::access_denied},
+        {"D:\\PIPE", dos_error::access_denied, dos_error::access_denied},
+        {"D:\\SUB", dos_error::access_denied, dos_error::access_denied},
+    };
+    for (const Case& c : cases) {
+        uint16_t h = 0;
+        EXPECT_EQ(dos_open(c.path, DOS_O_RDONLY, &h), c.read_error) << c.path;
+        if (c.read_error == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
+        EXPECT_EQ(dos_creat_staged(c.path, &h), c.write_error) << c.path;
+        if (c.write_error == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
+        EXPECT_EQ(dos_creat(c.path, &h), c.write_error) << c.path;
+        if (c.write_error == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
+        FILE* stream = dos_fopen(c.path, "rb");
+        EXPECT_EQ(stream != nullptr, c.read_error == 0) << c.path;
+        if (stream != nullptr) {
+            fclose(stream);
+        }
+    }
+    EXPECT_EQ(read_file(scratch / "outside.txt"), "out");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "none.txt"));
+    EXPECT_EQ(dos_mkdir("D:\\AWAY\\NEW"), dos_error::access_denied);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "NEW"));
+    EXPECT_EQ(dos_unlink("D:\\FAR.TXT"), 0) << "the link goes, not what it names";
+    EXPECT_FALSE(std::filesystem::is_symlink(d / "far.txt"));
+    EXPECT_EQ(read_file(scratch / "outside.txt"), "out");
+    EXPECT_EQ(dos_unlink("D:\\AWAY\\OUTSIDE.TXT"), dos_error::access_denied);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "outside.txt"));
+}
+
+TEST_F(FilesTest, AStagedFileTakesItsNameOnlyWhenCommitted) {
+    write_file(c / "KEEP.TXT", "old");
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(c)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    };
+    uint16_t h = 0;
+    unsigned put = 0;
+    ASSERT_EQ(dos_creat_staged("C:\\KEEP.TXT", &h), 0);
+    EXPECT_EQ(dos_write(h, "new", 3, &put), 0);
+    EXPECT_EQ(listing().size(), 2u) << "a temporary file beside it";
+    EXPECT_EQ(read_file(c / "KEEP.TXT"), "old");
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(listing(), std::set<std::string>{"KEEP.TXT"}) << "closed without commit: gone";
+    EXPECT_EQ(read_file(c / "KEEP.TXT"), "old");
+
+    ASSERT_EQ(dos_creat_staged("C:\\KEEP.TXT", &h), 0);
+    EXPECT_EQ(dos_write(h, "new", 3, &put), 0);
+    EXPECT_EQ(dos_commit(h), 0);
+    EXPECT_EQ(dos_commit(h), dos_error::invalid_handle);
+    EXPECT_EQ(read_file(c / "KEEP.TXT"), "new");
+    ASSERT_EQ(dos_creat_staged("C:\\FRESH.TXT", &h), 0);
+    EXPECT_EQ(dos_commit(h), 0);
+    EXPECT_EQ(listing(), (std::set<std::string>{"FRESH.TXT", "KEEP.TXT"}));
+    ASSERT_EQ(dos_open("C:\\KEEP.TXT", DOS_O_RDONLY, &h), 0);
+    EXPECT_EQ(dos_commit(h), dos_error::invalid_handle) << "only a staged file commits";
+    EXPECT_EQ(dos_close(h), dos_error::invalid_handle);
+}
+
+TEST_F(FilesTest, LengthsPastFourGibibytesAndTheSameFile) {
+    const auto big = d / "BIG.BIN";
+    write_file(big, "");
+    std::filesystem::resize_file(big, (5ull << 30) + 3);
+    uint16_t h = 0;
+    ASSERT_EQ(dos_open("D:\\BIG.BIN", DOS_O_RDONLY, &h), 0);
+    uint64_t length = 0;
+    EXPECT_EQ(dos_filelength(h, &length), 0);
+    EXPECT_EQ(length, (5ull << 30) + 3);
+    dos_close(h);
+    EXPECT_EQ(dos_filelength(h, &length), dos_error::invalid_handle);
+
+    std::filesystem::create_hard_link(big, c / "TWIN.BIN");
+    std::filesystem::create_directory_symlink(".", d / "Self");
+    EXPECT_TRUE(dos_same_file("D:\\BIG.BIN", "C:\\TWIN.BIN"));
+    EXPECT_TRUE(dos_same_file("D:\\SELF\\BIG.BIN", "D:\\BIG.BIN"));
+    EXPECT_TRUE(dos_same_file("D:\\SELF\\", "D:\\"));
+    EXPECT_FALSE(dos_same_file("D:\\BIG.BIN", "C:\\NONE.BIN"));
+    EXPECT_FALSE(dos_same_file("D:\\", "C:\\"));
+}
