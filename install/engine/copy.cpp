@@ -4,7 +4,6 @@
 
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
-#include "install/engine/host_mode.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
@@ -29,14 +28,27 @@ unsigned BarCells(uint64_t part, uint64_t whole) {
 
 } // namespace
 
+// The fatal size message: its first line as it always was, then the file
+// and both sizes.
+[[noreturn]] static void SizeMismatch(const char* source, uint64_t expected, uint64_t found) {
+    printf("\nERROR : File size mismatch\n'%s': %llu bytes expected, %llu found\n\n", source,
+           static_cast<unsigned long long>(expected), static_cast<unsigned long long>(found));
+    exit(-1);
+}
+
 // Copies file `index` in pieces of 64 KiB through copy_buffer, exactly `size`
-// bytes, showing the progress after every piece. 0 on success, 1 when the
-// source cannot be opened or read or the destination cannot be created or
-// written; what was written stays.
+// bytes, showing the progress after every piece. The copy is written under a
+// temporary name beside the destination and takes the final name only when
+// whole, with the source's modification time; on any failure nothing of it
+// stays and an earlier file of that name is untouched. 0 on success, 1 when
+// the source cannot be opened or read, is the destination itself, or the
+// destination cannot be created or written. A source whose size is not the
+// size the run counts on (given, or measured at start-up), before or after
+// the copy, ends the program.
 uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
     const FileEntry& entry = install_settings.files[index];
-    uint32_t left = entry.size;
-    uint32_t copied = 0;
+    uint64_t left = entry.size;
+    uint64_t copied = 0;
 
     char source[PATH_SIZE];
     char destination[PATH_SIZE];
@@ -48,30 +60,30 @@ uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
     uint16_t in = 0;
     if (dos_open(source, DOS_O_RDONLY, &in) != 0)
         return 1;
-    if (!entry.measure_size) {
-        uint32_t end = 0;
-        dos_seek(in, 0, DOS_SEEK_END, &end);
-        if (end != entry.size) {
-            printf("\nERROR : File size mismatch\n\n");
-            exit(-1);
-        }
-        dos_seek(in, 0, DOS_SEEK_SET, &end);
+    uint64_t length = 0;
+    if (dos_filelength(in, &length) != 0) {
+        dos_close(in);
+        return 1;
+    }
+    if (length != entry.size) {
+        dos_close(in);
+        SizeMismatch(source, entry.size, length);
+    }
+    if (dos_same_file(source, destination)) {
+        dos_close(in);
+        return 1;
     }
     uint16_t out = 0;
-    if (dos_creat(destination, &out) != 0) {
+    if (dos_creat_staged(destination, &out) != 0) {
         dos_close(in);
         return 1;
     }
     ShowCopyProgress(index, 0, done);
     while (left != 0) {
-        uint32_t piece = left < COPY_PIECE ? left : COPY_PIECE;
+        unsigned piece = left < COPY_PIECE ? static_cast<unsigned>(left) : COPY_PIECE;
         unsigned moved = 0;
-        if (dos_read(in, copy_buffer, piece, &moved) != 0 || moved != piece) {
-            dos_close(in);
-            dos_close(out);
-            return 1;
-        }
-        if (dos_write(out, copy_buffer, piece, &moved) != 0 || moved != piece) {
+        if (dos_read(in, copy_buffer, piece, &moved) != 0 || moved != piece ||
+            dos_write(out, copy_buffer, piece, &moved) != 0 || moved != piece) {
             dos_close(in);
             dos_close(out);
             return 1;
@@ -80,16 +92,21 @@ uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
         left -= piece;
         ShowCopyProgress(index, copied, done + copied);
     }
+    if (dos_filelength(in, &length) != 0 || length != entry.size) {
+        dos_close(in);
+        dos_close(out);
+        SizeMismatch(source, entry.size, length);
+    }
+    // The times and execute bits are a courtesy: a file that cannot take them
+    // is still installed.
+    dos_keep_attributes(in, out);
     dos_close(in);
-    if (dos_close(out) != 0)
-        return 1;
-    KeepExecutable(source, destination);
-    return 0;
+    return dos_commit(out) == 0 ? 0 : 1;
 }
 
 // Rewrites texts 15, 16 and 17 (the file, its bar, the bar of the whole run),
 // shows the screen and throws away the keys pressed meanwhile.
-void ShowCopyProgress(uint32_t index, uint32_t copied, uint64_t overall) {
+void ShowCopyProgress(uint32_t index, uint64_t copied, uint64_t overall) {
     const FileEntry& entry = install_settings.files[index];
     char bar[BAR_CELLS + 1];
     RewriteText(15, "%s '%s'", TextOf(41), entry.name);

@@ -40,9 +40,10 @@ void CreateSubdirectory(uint32_t index);
 void RequestDisk(int disk);
 int IdentifyDisk();
 uint8_t CopyInstallFile(uint32_t index, uint64_t done);
-void ShowCopyProgress(uint32_t index, uint32_t copied, uint64_t overall);
+void ShowCopyProgress(uint32_t index, uint64_t copied, uint64_t overall);
 void BuildProgressBar(char* out, unsigned cells, unsigned width);
 int WriteMarkerFiles();
+void RemoveMarkerFiles();
 
 // The read-me viewer.
 void LoadReadme();

@@ -4,6 +4,7 @@
 #include "install/engine/engine_text.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
+#include "platform/files.h"
 
 char source_drive = 0;
 uint8_t current_disk = 1;
@@ -31,13 +32,22 @@ bool DestinationUsable() {
     return true;
 }
 
+// A destination that is the source directory itself would have every file
+// copied over itself: refused before anything on the disk is touched.
+bool DestinationIsSource() {
+    char source[PATH_SIZE];
+    const char* source_dir = install_settings.source_dir ? install_settings.source_dir : "";
+    return FormatPath(source, "%c:%s", source_drive, source_dir) &&
+           dos_same_file(source, install_settings.dest_dir);
+}
+
 } // namespace
 
 // One installation: the free-space test, the directories, the files, the
 // marker files. 0 when every file was copied, 1 when one could not be, 2 when
 // the user abandoned the run at the low-space question.
 uint8_t RunInstallation() {
-    if (!DestinationUsable())
+    if (!DestinationUsable() || DestinationIsSource())
         return 1;
     uint64_t free = FreeDiskSpace(install_settings.dest_dir[0]);
     if (free <= total_bytes) {
@@ -59,6 +69,7 @@ uint8_t RunInstallation() {
         CreateSubdirectory(i);
 
     submenu = &progress_panel;
+    RemoveMarkerFiles();
     uint64_t done = 0;
     uint8_t failed = 0;
     for (uint32_t i = 0; i < install_settings.file_count && failed == 0; ++i) {

@@ -28,10 +28,10 @@ void MeasureInstallSize() {
                 printf("\n\nERROR : Could not locate file '%s'.\n\n", path);
                 exit(-1);
             }
-            uint32_t end = 0;
-            dos_seek(handle, 0, DOS_SEEK_END, &end);
+            uint64_t length = 0;
+            dos_filelength(handle, &length);
             dos_close(handle);
-            entry.size = end;
+            entry.size = length;
         }
         total_bytes += entry.size;
     }

@@ -120,14 +120,14 @@ TEST_F(EngineTest, AMissingSourceFailsTheRunWithoutMarkerFilesAndKeepsWhatWasCop
     EXPECT_FALSE(ExistsC("PROD/CD_DRIVE.TXT"));
 }
 
-TEST_F(EngineTest, AShortSourceFailsTheRun) {
-    ReadScript("FILENAME 1 \"A.DAT\" 3\n");
+TEST_F(EngineTest, AMeasuredFileThatChangedSinceEndsTheProgramNamingBothSizes) {
+    ReadScript("FILENAME 1 \"A.DAT\" ?\n");
     WriteSource("A.DAT", "abc");
     MeasureInstallSize();
-    std::filesystem::resize_file(d_dir / "SRC/A.DAT", 3);
-    install_settings.files[0].measure_size = true;
-    install_settings.files[0].size = 100000;
-    EXPECT_EQ(RunInstallation(), 1);
+    WriteSource("A.DAT", "abcd");
+    EXPECT_EQ(FatalOutput([] { RunInstallation(); }),
+              "\nERROR : File size mismatch\n'D:\\SRC\\A.DAT': 3 bytes expected, 4 found\n\n");
+    EXPECT_FALSE(ExistsC("PROD/A.DAT"));
     EXPECT_FALSE(ExistsC("PROD/LANGUAGE.TXT"));
 }
 
@@ -136,7 +136,8 @@ TEST_F(EngineTest, ASizeMismatchEndsTheProgramWithTheMessage) {
     WriteSource("A.DAT", "abc");
     WriteSource("B.DAT", "bbb");
     MeasureInstallSize();
-    EXPECT_EQ(FatalOutput([] { RunInstallation(); }), "\nERROR : File size mismatch\n\n");
+    EXPECT_EQ(FatalOutput([] { RunInstallation(); }),
+              "\nERROR : File size mismatch\n'D:\\SRC\\B.DAT': 4 bytes expected, 3 found\n\n");
     EXPECT_EQ(ReadC("PROD/A.DAT"), "abc") << "the files before it stay copied";
 }
 
