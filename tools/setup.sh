@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libncurses-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsndfile1-dev
+  whiptail dialog strace
 )
 missing=()
 for p in "${packages[@]}"; do
