@@ -2,23 +2,22 @@
 
 #include "platform/cp437.h"
 
-#include <curses.h>
 // term.h names every capability as a macro (bell, lines, columns, ...):
 // identifiers below keep clear of them.
-
+#include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::terminal_writer {
 namespace {
@@ -28,23 +27,62 @@ constexpr char mouse_on[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l";
 
 // VGA colour order (blue first) against the terminal's (red first).
-constexpr short vga_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int vga_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A cell as the program asked for it: character | attribute << 8.
+constexpr uint16_t blank_cell = ' ' | (0x07 << 8);
+
+// How the terminal draws a cell: its colours (terminal numbers, -1 the
+// terminal's default) and modes.
+struct Pen {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+
+    bool operator==(const Pen&) const = default;
+};
+
+// The capabilities an update uses, read once from the terminal's
+// description.
+struct Capabilities {
+    std::string cup, cuf, sgr0, bold, blink, rev, setaf, setab, civis, cnorm, smcup, rmcup,
+        erase_all, bel;
+    int colours = 0;
+    bool erase_in_colour = false; // back_color_erase
+    int description_rows = 0; // the description's size, for a terminal
+    int description_width = 0; // that reports none
+};
 
 struct State {
     bool decided = false;
     bool tty = false;
     int out_fd = -1;
-    SCREEN* screen = nullptr;
+    bool described = false; // the terminal's description is loaded
     bool open = false;
-    bool colours = false;
-    bool colours16 = false;
+    Capabilities caps;
     bool mouse = false;
     bool mouse_decided = false;
+    bool unbuffered = false;
+    bool disabled = false;
+
+    // The screen as the program wants it, what of it the terminal has not
+    // been sent, and where the terminal's cursor and pen stand.
+    int height = 0;
+    int width = 0;
+    std::vector<uint16_t> wanted;
+    std::vector<bool> dirty;
+    bool clear_first = false;
+    int at_row = -1; // -1: not known
+    int at_column = -1;
+    bool pen_known = false;
+    Pen pen;
     bool show_cursor = false;
     int cursor_column = 0;
     int cursor_row = 0;
-    bool unbuffered = false;
-    bool disabled = false;
+    bool cursor_shown = true; // as the terminal has it
+    std::string out;
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -89,50 +127,165 @@ std::string capability(const char* name) {
     return value;
 }
 
+// Loads the terminal's description; false when there is none.
+bool describe() {
+    State& s = state();
+    if (s.described)
+        return true;
+    int error = 0;
+    if (setupterm(nullptr, s.out_fd, &error) != OK)
+        return false;
+    s.described = true;
+    Capabilities& c = s.caps;
+    c.cup = capability("cup");
+    c.cuf = capability("cuf");
+    c.sgr0 = capability("sgr0");
+    c.bold = capability("bold");
+    c.blink = capability("blink");
+    c.rev = capability("rev");
+    c.setaf = capability("setaf");
+    c.setab = capability("setab");
+    c.civis = capability("civis");
+    c.cnorm = capability("cnorm");
+    c.smcup = capability("smcup");
+    c.rmcup = capability("rmcup");
+    c.erase_all = capability("clear");
+    // A terminal without a bell of its own rings with BEL.
+    c.bel = capability("bel");
+    if (c.bel.empty())
+        c.bel.push_back('\a');
+    c.erase_in_colour = tigetflag(const_cast<char*>("bce")) > 0;
+    c.description_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
+    c.description_width = std::max(0, tigetnum(const_cast<char*>("cols")));
+    c.colours = c.setaf.empty() || c.setab.empty() ? 0 : std::max(0, tigetnum(const_cast<char*>("colors")));
+    return !c.cup.empty();
+}
+
 // The bytes that put the terminal back, prepared while it is safe to ask
 // the terminal's description.
+std::string restore_bytes() {
+    const Capabilities& c = state().caps;
+    return std::string(mouse_off) + c.sgr0 + c.cnorm + c.rmcup + c.cnorm;
+}
+
 void prepare_emergency_restore() {
-    std::string bytes = mouse_off;
-    bytes += capability("sgr0");
-    bytes += capability("cnorm");
-    bytes += capability("rmcup");
-    bytes += capability("cnorm");
+    std::string bytes = restore_bytes();
     if (bytes.size() >= sizeof emergency.restore)
         bytes.resize(sizeof emergency.restore - 1);
     std::memcpy(emergency.restore, bytes.data(), bytes.size());
     emergency.restore_length = bytes.size();
 }
 
-short pair_for(int fg_index, int bg_index) {
-    const int pair = 1 + fg_index + 16 * bg_index;
-    return pair < COLOR_PAIRS ? static_cast<short>(pair) : 0;
-}
-
-// The PC's glyphs go out as UTF-8. The terminal is taken to read UTF-8 even
-// when the environment names no UTF-8 locale, as every current terminal does.
-void use_utf8() {
-    setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-void set_up_colours() {
-    State& s = state();
-    s.colours = has_colors();
-    if (!s.colours)
+// The terminal's modes while the screen is taken: keys one at a time,
+// unechoed, Enter as the carriage return it is; signals keep their keys.
+void screen_modes() {
+    if (!emergency.have_original)
         return;
-    start_color();
-    s.colours16 = COLORS >= 16;
-    for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 16; ++fg) {
-            const short pair = pair_for(fg, bg);
-            if (pair == 0)
-                continue;
-            const short fg_colour =
-                static_cast<short>(vga_ansi[fg & 7] + ((fg & 8) && s.colours16 ? 8 : 0));
-            init_pair(pair, fg_colour, vga_ansi[bg]);
-        }
+    termios raw = emergency.original;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(state().out_fd, TCSANOW, &raw);
+}
+
+Pen pen_for(uint8_t attribute) {
+    const State& s = state();
+    Pen pen;
+    const int fg = attribute & 0x0F;
+    const int bg = (attribute >> 4) & 0x07;
+    // Bit 7 blinks, as the PC shows it by default.
+    pen.blink = (attribute & 0x80) != 0;
+    if (s.caps.colours >= 16) {
+        pen.fg = vga_ansi[fg & 7] + ((fg & 8) ? 8 : 0);
+        pen.bg = vga_ansi[bg];
+    } else if (s.caps.colours >= 8) {
+        pen.fg = vga_ansi[fg & 7];
+        pen.bg = vga_ansi[bg];
+        pen.bold = (fg & 8) != 0;
+    } else {
+        pen.reverse = bg != 0;
+        pen.bold = (fg & 8) != 0;
     }
+    return pen;
+}
+
+// Changes the terminal's pen to `pen` with the fewest sequences: a mode
+// that must go off takes everything off first.
+void set_pen(const Pen& pen) {
+    State& s = state();
+    const Capabilities& c = s.caps;
+    if (s.pen_known && s.pen == pen)
+        return;
+    if (!s.pen_known || (s.pen.bold && !pen.bold) || (s.pen.blink && !pen.blink) ||
+        (s.pen.reverse && !pen.reverse)) {
+        s.out += c.sgr0;
+        s.pen = Pen{};
+        s.pen_known = true;
+    }
+    if (pen.bold && !s.pen.bold)
+        s.out += c.bold;
+    if (pen.blink && !s.pen.blink)
+        s.out += c.blink;
+    if (pen.reverse && !s.pen.reverse)
+        s.out += c.rev;
+    if (pen.fg != s.pen.fg && pen.fg >= 0)
+        s.out += tiparm(c.setaf.c_str(), pen.fg);
+    if (pen.bg != s.pen.bg && pen.bg >= 0)
+        s.out += tiparm(c.setab.c_str(), pen.bg);
+    s.pen = pen;
+}
+
+// Moves the terminal's cursor to (column, row), by the shorter of an
+// absolute move and a step to the right.
+void move_to(int column, int row) {
+    State& s = state();
+    if (s.at_row == row && s.at_column == column)
+        return;
+    std::string absolute = tiparm(s.caps.cup.c_str(), row, column);
+    if (s.at_row == row && s.at_column >= 0 && s.at_column < column && !s.caps.cuf.empty()) {
+        std::string right = tiparm(s.caps.cuf.c_str(), column - s.at_column);
+        if (right.size() < absolute.size())
+            absolute = std::move(right);
+    }
+    s.out += absolute;
+    s.at_row = row;
+    s.at_column = column;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void size_grid(int height, int width) {
+    State& s = state();
+    s.height = std::max(height, 0);
+    s.width = std::max(width, 0);
+    const size_t cells = static_cast<size_t>(s.height) * static_cast<size_t>(s.width);
+    s.wanted.assign(cells, blank_cell);
+    s.dirty.assign(cells, false);
+}
+
+// The size to draw in: the terminal's, else its description's, else the
+// PC's 25 x 80.
+Size screen_size() {
+    const Size now = size();
+    const auto [height, width] = now;
+    if (height > 0 && width > 0)
+        return now;
+    const Capabilities& c = state().caps;
+    if (c.description_rows > 0 && c.description_width > 0)
+        return {c.description_rows, c.description_width};
+    return {25, 80};
 }
 
 } // namespace
@@ -171,40 +324,35 @@ void open() {
     if (!available() || s.open)
         return;
     keys_unbuffered(false);
-    if (s.screen == nullptr) {
-        use_utf8();
-        FILE* out = fdopen(dup(s.out_fd), "w");
-        FILE* in = fdopen(dup(STDIN_FILENO), "r");
-        s.screen = (out != nullptr && in != nullptr) ? newterm(nullptr, out, in) : nullptr;
-        if (s.screen == nullptr) {
-            // No description for this terminal: nothing is drawn.
-            s.tty = false;
-            return;
-        }
-        cbreak();
-        noecho();
-        nonl();
-        intrflush(stdscr, FALSE);
-        set_up_colours();
-        prepare_emergency_restore();
+    if (!describe()) {
+        // No description for this terminal: nothing is drawn.
+        s.tty = false;
+        return;
+    }
+    if (!s.mouse_decided) {
         s.mouse = !capability("kmous").empty();
         s.mouse_decided = true;
-    } else {
-        repaint_all();
     }
+    prepare_emergency_restore();
+    screen_modes();
     s.open = true;
     emergency.screen_taken = true;
     emergency.modes_changed = true;
-    wnoutrefresh(stdscr);
-    doupdate();
-    // Hidden only now that the alternate screen is in place: some terminals
-    // keep the cursor's visibility with the screen they leave.
-    curs_set(0);
+    // What the program drew before stays wanted (a screen taken back after
+    // another program ran); the first flush paints it on a cleared screen.
+    const auto [height, width] = screen_size();
+    if (height != s.height || width != s.width)
+        size_grid(height, width);
+    repaint_all();
     s.show_cursor = false;
-    // After ncurses has sent its own start; putp would go to stdout, which
-    // is the console.
+    // The alternate screen first: some terminals keep the cursor's
+    // visibility with the screen they leave.
+    s.out = s.caps.smcup + s.caps.civis;
+    s.cursor_shown = false;
     if (s.mouse)
-        write_all(s.out_fd, mouse_on, sizeof mouse_on - 1);
+        s.out += mouse_on;
+    write_all(s.out_fd, s.out.data(), s.out.size());
+    s.out.clear();
 }
 
 bool is_open() {
@@ -214,14 +362,10 @@ bool is_open() {
 void close() {
     State& s = state();
     if (s.open) {
-        if (s.mouse)
-            write_all(s.out_fd, mouse_off, sizeof mouse_off - 1);
-        curs_set(1);
-        endwin();
-        // Shown again on the normal screen too, for terminals that keep the
-        // cursor's visibility with each screen.
-        const std::string show = capability("cnorm");
-        write_all(s.out_fd, show.data(), show.size());
+        const std::string bytes = restore_bytes();
+        write_all(s.out_fd, bytes.data(), bytes.size());
+        if (emergency.have_original)
+            tcsetattr(s.out_fd, TCSANOW, &emergency.original);
         s.open = false;
         emergency.screen_taken = false;
         emergency.modes_changed = false;
@@ -231,29 +375,15 @@ void close() {
 
 void put(int column, int row, uint8_t character, uint8_t attribute) {
     State& s = state();
-    if (!s.open || row < 0 || column < 0 || row >= LINES || column >= COLS)
+    if (!s.open || row < 0 || column < 0 || row >= s.height || column >= s.width)
         return;
-    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437::to_unicode(character)), L'\0'};
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    const int fg = attribute & 0x0F;
-    const int bg = (attribute >> 4) & 0x07;
-    // Bit 7 blinks, as the PC shows it by default.
-    if (attribute & 0x80)
-        attrs |= A_BLINK;
-    if (s.colours) {
-        pair = pair_for(s.colours16 ? fg : (fg & 7), bg);
-        if (!s.colours16 && (fg & 8))
-            attrs |= A_BOLD;
-    } else {
-        if (bg != 0)
-            attrs |= A_REVERSE;
-        if (fg & 8)
-            attrs |= A_BOLD;
-    }
-    cchar_t cell;
-    setcchar(&cell, glyph, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, row, column, &cell);
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(s.width) +
+                     static_cast<size_t>(column);
+    const uint16_t cell = static_cast<uint16_t>(character | (attribute << 8));
+    if (s.wanted[i] == cell)
+        return;
+    s.wanted[i] = cell;
+    s.dirty[i] = true;
 }
 
 void set_cursor(bool visible, int column, int row) {
@@ -263,24 +393,61 @@ void set_cursor(bool visible, int column, int row) {
     s.cursor_row = row;
 }
 
+// Every change since the last flush goes out in one write: the changed
+// cells in screen order, the pen changed only where a cell needs it, the
+// cursor last. Nothing is sent for a flush that changes nothing.
 void flush() {
     State& s = state();
     if (!s.open)
         return;
-    const bool show = s.show_cursor && s.cursor_row < LINES && s.cursor_column < COLS;
-    // A hidden cursor may stay wherever drawing left it: fewer bytes.
-    leaveok(stdscr, show ? FALSE : TRUE);
-    if (show)
-        wmove(stdscr, s.cursor_row, s.cursor_column);
-    wnoutrefresh(stdscr);
-    doupdate();
-    // Shown once it stands where it belongs.
-    curs_set(show ? 1 : 0);
+    s.out.clear();
+    if (s.clear_first) {
+        s.clear_first = false;
+        s.pen_known = false;
+        // Terminals that erase in the current colours clear to blanks of
+        // the PC's attribute 7; others clear to their own default, and then
+        // every cell is sent.
+        set_pen(pen_for(0x07));
+        s.out += s.caps.erase_all;
+        s.at_row = 0;
+        s.at_column = 0;
+        for (size_t i = 0; i < s.wanted.size(); ++i)
+            s.dirty[i] = !s.caps.erase_in_colour || s.wanted[i] != blank_cell;
+    }
+    for (int row = 0; row < s.height; ++row) {
+        for (int column = 0; column < s.width; ++column) {
+            const size_t i = static_cast<size_t>(row) * static_cast<size_t>(s.width) +
+                             static_cast<size_t>(column);
+            if (!s.dirty[i])
+                continue;
+            s.dirty[i] = false;
+            move_to(column, row);
+            set_pen(pen_for(static_cast<uint8_t>(s.wanted[i] >> 8)));
+            append_utf8(s.out, cp437::to_unicode(static_cast<uint8_t>(s.wanted[i] & 0xFF)));
+            // The last column leaves the cursor where terminals differ.
+            s.at_column = column + 1 < s.width ? column + 1 : -1;
+            if (s.at_column < 0)
+                s.at_row = -1;
+        }
+    }
+    const bool show = s.show_cursor && s.cursor_row >= 0 && s.cursor_row < s.height &&
+                      s.cursor_column >= 0 && s.cursor_column < s.width;
+    if (show) {
+        move_to(s.cursor_column, s.cursor_row);
+        // Shown once it stands where it belongs.
+        if (!s.cursor_shown)
+            s.out += s.caps.cnorm;
+    } else if (s.cursor_shown) {
+        s.out += s.caps.civis;
+    }
+    s.cursor_shown = show;
+    if (!s.out.empty())
+        write_all(s.out_fd, s.out.data(), s.out.size());
+    s.out.clear();
 }
 
 void repaint_all() {
-    if (state().screen != nullptr)
-        clearok(curscr, TRUE);
+    state().clear_first = true;
 }
 
 void resized() {
@@ -288,15 +455,25 @@ void resized() {
     if (!s.open)
         return;
     const auto [height, width] = size();
-    if (height > 0 && width > 0)
-        resizeterm(height, width);
+    if (height > 0 && width > 0 && (height != s.height || width != s.width)) {
+        std::vector<uint16_t> old = std::move(s.wanted);
+        const int old_height = s.height;
+        const int old_width = s.width;
+        size_grid(height, width);
+        for (int row = 0; row < std::min(old_height, s.height); ++row) {
+            for (int column = 0; column < std::min(old_width, s.width); ++column) {
+                s.wanted[static_cast<size_t>(row * s.width + column)] =
+                    old[static_cast<size_t>(row * old_width + column)];
+            }
+        }
+    }
     repaint_all();
 }
 
 void ring_bell() {
     State& s = state();
     if (s.open) {
-        beep();
+        write_all(s.out_fd, s.caps.bel.data(), s.caps.bel.size());
     } else if (available()) {
         write_plain("\a");
     }
@@ -312,9 +489,8 @@ bool has_mouse() {
     if (!available())
         return false;
     if (!s.mouse_decided) {
-        int error = 0;
         s.mouse_decided = true;
-        s.mouse = setupterm(nullptr, s.out_fd, &error) == OK && !capability("kmous").empty();
+        s.mouse = describe() && !capability("kmous").empty();
     }
     return s.mouse;
 }

@@ -78,6 +78,23 @@ TEST(TerminalScreen, VideoBiosAnswers) {
         << " at " << term.cursor().first << "," << term.cursor().second;
 }
 
+// The probe adds " 107" to row 20 for each 'k'. The second time the pen
+// already has the row's colours and the cursor stands on the blank before
+// the new cells (where the first update left it), so the update is one
+// step right and three cells: no reset, no colours sent again, nothing for
+// the rows the probe rewrites with what they already hold.
+TEST(TerminalScreen, AnUpdateSendsOnlyTheCellsThatChanged) {
+    Terminal term(probe());
+    start(term);
+    ASSERT_TRUE(row_is(term, 23, "buttons:")) << term.dump();
+    term.send("k");
+    ASSERT_TRUE(row_is(term, 20, "keys: 107")) << term.dump();
+    const size_t before = term.output().size();
+    term.send("k");
+    ASSERT_TRUE(row_is(term, 20, "keys: 107 107")) << term.dump();
+    EXPECT_EQ(term.output().substr(before), "\x1b[1C107");
+}
+
 TEST(TerminalScreen, TallerTerminalGivesMoreRows) {
     e2e::Launch launch = probe();
     launch.rows = 43;
