@@ -19,6 +19,8 @@ constexpr int page_bytes = screen::max_rows * columns * 2;
 constexpr uint64_t frame_us = 1000000 / 70;
 // A cell the terminal has not been sent yet.
 constexpr uint32_t unknown_cell = 0xFFFFFFFF;
+// A blank as a cleared page holds it: a space in light grey on black.
+constexpr uint32_t blank_cell = ' ' | (0x07 << 8);
 
 struct State {
     bool up = false;
@@ -28,6 +30,9 @@ struct State {
     int cursor_row = 0;
     uint16_t cursor_shape = screen::default_cursor_shape;
     bool presented = false;
+    // The terminal shows a blank page (just taken, or cleared): the next
+    // update is a first full screen and waits for no frame.
+    bool shown_blank = true;
     uint64_t last_present_us = 0;
     // What the terminal shows, cell by cell (character | attribute << 8).
     std::vector<uint32_t> shown = std::vector<uint32_t>(screen::max_rows * columns, unknown_cell);
@@ -89,6 +94,7 @@ void take() {
     s.rows_when_taken = terminal_rows();
     forget_shown();
     s.presented = false;
+    s.shown_blank = true;
     terminal_writer::open();
 }
 
@@ -142,14 +148,16 @@ void present(bool force) {
         forget_shown();
     }
     const uint64_t now = clock::now_us();
-    if (!force && s.presented && now - s.last_present_us < frame_us)
+    if (!force && s.presented && !s.shown_blank && now - s.last_present_us < frame_us)
         return; // folded into the next update
     const int rows = video::rows();
     const uint8_t* bytes = page();
+    bool blank = true;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const size_t i = static_cast<size_t>(row * columns + column);
             const uint32_t value = bytes[i * 2] | (bytes[i * 2 + 1] << 8);
+            blank = blank && (value == blank_cell || value == 0);
             if (s.shown[i] == value)
                 continue;
             s.shown[i] = value;
@@ -161,6 +169,7 @@ void present(bool force) {
     terminal_writer::set_cursor(visible, s.cursor_column, s.cursor_row);
     terminal_writer::flush();
     s.presented = true;
+    s.shown_blank = blank;
     s.last_present_us = now;
 }
 
