@@ -219,7 +219,7 @@ int fill_half() {
             return 0;
         }
         if (spool_loop == 0) {
-            memset(ring(spool_offset), 0, shortfall);
+            memset(ring(spool_offset), SPOOL_SILENCE, shortfall);
             return 0;
         }
         spool_left = spool_loop_length;
@@ -234,7 +234,7 @@ int fill_half() {
 }
 
 void clear_half(uint32_t offset) {
-    memset(ring(offset), 0, SPOOL_HALF_SIZE);
+    memset(ring(offset), SPOOL_SILENCE, SPOOL_HALF_SIZE);
 }
 
 int start_spool_play() {

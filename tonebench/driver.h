@@ -14,7 +14,7 @@
 //
 // update_spool, polled from the main loop, refills the half the driver has
 // left with the next bytes of the file, follows the file's loop point, pads
-// the end of the data with zero bytes and stops the channel once the driver
+// the end of the data with silence and stops the channel once the driver
 // has reached the padding.
 #pragma once
 
@@ -51,10 +51,13 @@ constexpr uint32_t SPOOL_HALF_SIZE = 4096;
 constexpr uint32_t SPOOL_HALF_A = 22;
 constexpr uint32_t SPOOL_HALF_B = 4118;
 constexpr uint32_t SPOOL_RING_END = 8214;
+// The padding behind the data: the middle level of unsigned 8-bit sound.
+// A zero byte would be the lowest level, heard as a thump at every end.
+constexpr uint8_t SPOOL_SILENCE = 0x80;
 
 // The spooler's state (zero at program start). spool_state: 0 idle,
 // 1 half B refilled last, 2 half A refilled last, 3 the data ends in half A
-// and half B is zeroed, 4 the data ends in half B and half A is zeroed.
+// and half B is silenced, 4 the data ends in half B and half A is silenced.
 extern uint8_t spool_state;
 extern uint8_t spool_channel;
 extern uint8_t spool_volume;

@@ -57,7 +57,7 @@ class SpoolTest : public HostTest {
             ASSERT_EQ(ring(at)[i], value) << "ring offset " << at + i;
         }
     }
-    void expect_zeros(uint32_t at, uint32_t count) { expect_filled(at, count, 0); }
+    void expect_silence(uint32_t at, uint32_t count) { expect_filled(at, count, SPOOL_SILENCE); }
     void expect_rest_untouched() {
         expect_filled(SPOOL_RING_END, 0x10000 - SPOOL_RING_END, UNTOUCHED);
     }
@@ -219,16 +219,16 @@ TEST_F(SpoolTest, PositionPollAsksForTheSpoolsChannel) {
     EXPECT_EQ(driver.calls()[0].entry, (std::array<uint8_t, 2>{0x90, 0x90}));
 }
 
-TEST_F(SpoolTest, ShortDataIsPaddedWithZeroBytes) {
+TEST_F(SpoolTest, ShortDataIsPaddedWithSilence) {
     ASSERT_EQ(start(sample_file(22, 1022, 0, 1022)), 0);
     EXPECT_EQ(spool_at_end, 1);
     expect_file(SPOOL_HALF_A, 22, 1000);
-    expect_zeros(SPOOL_HALF_A + 1000, SPOOL_HALF_SIZE - 1000);
+    expect_silence(SPOOL_HALF_A + 1000, SPOOL_HALF_SIZE - 1000);
     expect_filled(SPOOL_HALF_B, SPOOL_HALF_SIZE, UNTOUCHED);
 
     ASSERT_EQ(poll({0, 0}), 0);
     expect_file(SPOOL_HALF_A, 22, 1000);
-    expect_zeros(SPOOL_HALF_B, SPOOL_HALF_SIZE);
+    expect_silence(SPOOL_HALF_B, SPOOL_HALF_SIZE);
     expect_rest_untouched();
 }
 
@@ -240,7 +240,7 @@ TEST_F(SpoolTest, DataEndingAtAHalfsEndLeavesThatHalfWithoutPadding) {
     expect_file(SPOOL_HALF_B, 4118, SPOOL_HALF_SIZE);
 
     ASSERT_EQ(poll({4118, 4118}), 0);
-    expect_zeros(SPOOL_HALF_A, SPOOL_HALF_SIZE);
+    expect_silence(SPOOL_HALF_A, SPOOL_HALF_SIZE);
     expect_file(SPOOL_HALF_B, 4118, SPOOL_HALF_SIZE);
     expect_rest_untouched();
 }
@@ -249,7 +249,7 @@ TEST_F(SpoolTest, DataEndingInsideHalfBIsPaddedThere) {
     ASSERT_EQ(start(sample_file(22, 5022, 0, 5022)), 0);
     ASSERT_EQ(poll({0}), 0);
     expect_file(SPOOL_HALF_B, 4118, 904);
-    expect_zeros(SPOOL_HALF_B + 904, SPOOL_HALF_SIZE - 904);
+    expect_silence(SPOOL_HALF_B + 904, SPOOL_HALF_SIZE - 904);
 }
 
 TEST_F(SpoolTest, ALoopShorterThanAHalfIsReadAgainAndAgainWithinOneFill) {
@@ -304,7 +304,7 @@ TEST_F(SpoolTest, LoopsWithoutLengthPlayOnceAndNeverSpin) {
         ASSERT_EQ(start(sample_file(22, 1022, c.loop_start, 1022)), 0);
         EXPECT_EQ(spool_at_end, 1);
         expect_file(SPOOL_HALF_A, 22, 1000);
-        expect_zeros(SPOOL_HALF_A + 1000, SPOOL_HALF_SIZE - 1000);
+        expect_silence(SPOOL_HALF_A + 1000, SPOOL_HALF_SIZE - 1000);
         EXPECT_EQ(poll({0, 4118}), 0);
         EXPECT_EQ(spool_state, 0);
     }
