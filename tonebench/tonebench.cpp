@@ -334,6 +334,9 @@ void playcur() {
     if (l == 3) {
         if (channels == 1)
             StopAllChannels();
+        // Each sample starts at the centre, and so does Pan: the pan keys
+        // then always move the sound the way they say.
+        Pan = 64;
         chan = LoadAndPlaySample(fnames[n], 127, 64);
         if (chan == -16)
             chan = PlaySampleFromDisk(fnames[n], 127, 64);

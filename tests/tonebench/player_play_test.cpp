@@ -3,6 +3,7 @@
 // a recorder in front of it.
 #include "player_sound_fixture.h"
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "tonebench/driver.h"
 #include "tonebench/sound.h"
@@ -131,24 +132,38 @@ TEST_F(PlayerPlay, SpaceOnASecondSampleStopsTheFirst) {
     EXPECT_EQ(chan, 0);
 }
 
-TEST_F(PlayerPlay, ANewSampleStartsAtPan64WhatEverPanHolds) {
+TEST_F(PlayerPlay, ANewSampleStartsCentredAndThePanKeysMoveItTheWayTheySay) {
+    const struct {
+        char key;     // pressed six times on the first sample
+        int first;    // the pan the first sample was left at
+        int second[2]; // '+' then '-' on the second sample
+    } cases[] = {
+        {'-', 4, {74, 64}},
+        {'+', 124, {74, 64}},
+    };
     write_sample(path("A.U8"), 3000);
     write_sample(path("B.U8"), 3000);
     list_files();
-    press(' ');
-    for (int i = 0; i < 4; i++)
+    for (const auto& c : cases) {
+        press(331);
+        press(' ');
+        for (int i = 0; i < 6; i++)
+            press(c.key);
+        EXPECT_EQ(Pan, c.first) << c.key;
+        press(333);
+        clear_driver_calls();
+        press(' ');
+        std::vector<DriverCall> plays = calls_of(f_play_sample);
+        ASSERT_EQ(plays.size(), 1u) << c.key;
+        EXPECT_EQ(plays[0].ch, 64) << c.key;
+        EXPECT_EQ(Pan, 64) << c.key;
         press('+');
-    ASSERT_EQ(Pan, 104);
-    press(333);
-    clear_driver_calls();
-    press(' ');
-    std::vector<DriverCall> plays = calls_of(f_play_sample);
-    ASSERT_EQ(plays.size(), 1u);
-    EXPECT_EQ(plays[0].ch, 64);
-    press('+');
-    std::vector<DriverCall> pans = calls_of(f_pan);
-    ASSERT_EQ(pans.size(), 1u);
-    EXPECT_EQ(pans[0].cl, 114);
+        press('-');
+        std::vector<DriverCall> pans = calls_of(f_pan);
+        ASSERT_EQ(pans.size(), 2u) << c.key;
+        EXPECT_EQ(pans[0].cl, c.second[0]) << c.key << ": '+' moves right of the centre";
+        EXPECT_EQ(pans[1].cl, c.second[1]) << c.key << ": '-' moves back";
+    }
 }
 
 TEST_F(PlayerPlay, AFailedStartLeavesItsCodeInChan) {
@@ -269,6 +284,41 @@ TEST_F(PlayerPlay, ASampleOf65536BytesOrMoreIsStreamedToTheEnd) {
     EXPECT_LE(steps, (70000 - 22 + 2 * 4096) / 110) << "at most a ring later";
     EXPECT_EQ(GetPointer(0), -1) << "the channel is idle";
     EXPECT_FALSE(process_has_open(path("LONG.U8")));
+}
+
+TEST_F(PlayerPlay, AStreamedSampleEndsInSilenceNotBelowItsOwnLowestLevel) {
+    // The sample's bytes run from 128 (silence) upwards, so nothing it
+    // plays lies below silence; padding with the lowest level would.
+    write_sample(path("LONG.U8"), 70000);
+    list_files();
+    std::vector<float> heard;
+    platform::audio::set_tap([&heard](const float* frames, size_t count) {
+        heard.insert(heard.end(), frames, frames + count * 2);
+    });
+    press(' ');
+    ASSERT_NE(spool_state, 0) << "streamed from disk";
+    int steps = 0;
+    while (spool_state != 0 && steps < 2000) {
+        update_spool();
+        platform::clock::advance_us(5000);
+        steps++;
+    }
+    for (int i = 0; i < 40; i++)
+        platform::clock::advance_us(5000);
+    platform::audio::set_tap({});
+    ASSERT_EQ(spool_state, 0);
+    const size_t data_frames = 70000 - 22;
+    ASSERT_GT(heard.size(), data_frames * 2) << "the render goes on past the data";
+    float lowest = 0;
+    size_t lowest_at = 0;
+    for (size_t i = 0; i < heard.size(); i++) {
+        if (heard[i] < lowest) {
+            lowest = heard[i];
+            lowest_at = i / 2;
+        }
+    }
+    EXPECT_GE(lowest, -1e-4f) << "a level below silence at frame " << lowest_at << " of "
+                              << heard.size() / 2 << " (data: " << data_frames << " frames)";
 }
 
 TEST_F(PlayerPlay, ListedNamesPlayWhateverTheirSpellingOnTheHost) {
