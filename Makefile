@@ -39,7 +39,8 @@ demo: build
 	rm -rf $(BUILD)/demo-c && mkdir -p $(BUILD)/demo-c
 	cd $(BUILD)/demo-cd && DOS_DRIVE_C="$(abspath $(BUILD))/demo-c" \
 	  DOS_DRIVE_D="$(abspath $(BUILD))/demo-cd" ./install
-	@echo "Installed into $(BUILD)/demo-c (C:)."
+	@if find $(BUILD)/demo-c -iname language.txt | grep -q .; then \
+	  echo "Installed into $(BUILD)/demo-c (C:)."; else echo "Nothing was installed."; fi
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-clang
