@@ -2,12 +2,14 @@
 #include "retrace_script.h"
 #include "ui_fixture.h"
 
+#include "install/script/settings.h"
 #include "install/ui/prompts.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/mouse.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +70,28 @@ TEST_F(CriticalErrorTest, ReadAndWriteErrorsShowTheirPanelsInWarningColours) {
     EXPECT_EQ(Handle(0x0102, "r", &write), HARDERR_RETRY);
     EXPECT_EQ(write.panel, &write_error_panel);
     EXPECT_NE(write.line.find("Cannot write the disk"), std::string::npos) << write.line;
+}
+
+TEST_F(CriticalErrorTest, AnErrorOnTheDestinationsDriveShowsTheDestinationsPanel) {
+    struct Case {
+        const char* dest_dir;
+        unsigned device_error;
+        const MenuDef* panel;
+    };
+    const Case cases[] = {
+        {"C:\\PROD\\", 0x0002, &write_error_panel}, // reading C: (its free space)
+        {"c:\\PROD\\", 0x0002, &write_error_panel},
+        {"C:\\PROD\\", 0x0003, &read_error_panel}, // reading D:, the source
+        {"C:\\PROD\\", 0x0103, &write_error_panel},
+        {"", 0x0000, &read_error_panel},
+        {"\\PROD\\", 0x0002, &read_error_panel},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(install_settings.dest_dir, sizeof install_settings.dest_dir, "%s", c.dest_dir);
+        Seen seen;
+        EXPECT_EQ(Handle(c.device_error, "i", &seen), HARDERR_IGNORE);
+        EXPECT_EQ(seen.panel, c.panel) << c.dest_dir << " " << std::hex << c.device_error;
+    }
 }
 
 TEST_F(CriticalErrorTest, KeysAnswerRetryOrIgnore) {
