@@ -6,6 +6,7 @@ packages=(
   libncurses-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsndfile1-dev
   whiptail dialog strace
+  libadplug-dev libsoxr-dev freepats wildmidi
 )
 missing=()
 for p in "${packages[@]}"; do
