@@ -12,11 +12,13 @@
 
 namespace {
 
-// The line being carried out and where a refusal is written.
+// The line being carried out, where a refusal is written, and the trace to
+// note its effect in (nullptr while the installer reads).
 struct ScriptLine {
     const char* text;
     unsigned long number;
     char* message;
+    ScriptTrace* trace;
 };
 
 } // namespace
@@ -107,6 +109,18 @@ static bool StoreText(const ScriptLine& line, char** slot, const char* text) {
     return true;
 }
 
+// Notes in the trace that `line` set the value `slot` stands for.
+static void Note(const ScriptLine& line, unsigned long ScriptTrace::*slot) {
+    if (line.trace != nullptr)
+        line.trace->*slot = line.number;
+}
+
+template <size_t N>
+static void Note(const ScriptLine& line, unsigned long (ScriptTrace::*table)[N], size_t index) {
+    if (line.trace != nullptr)
+        (line.trace->*table)[index] = line.number;
+}
+
 // The fixed string fields keep the first 143 characters of a longer value.
 static void StoreFixed(char (&field)[SETTING_SIZE], const char* text) {
     const size_t length = strnlen(text, SETTING_SIZE - 1);
@@ -126,8 +140,14 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
             return false;
         CopyQuotedField(3, line.text, text);
         ExpandTextMacros(text, language);
-        auto& table = command.action == ScriptAction::menu_text ? s.menu_text : s.menu_detail;
-        return StoreText(line, &table[language][index], text);
+        const bool is_text = command.action == ScriptAction::menu_text;
+        auto& table = is_text ? s.menu_text : s.menu_detail;
+        if (!StoreText(line, &table[language][index], text))
+            return false;
+        if (line.trace != nullptr)
+            (is_text ? line.trace->text_line : line.trace->detail_line)[language][index] =
+                line.number;
+        return true;
     }
     case ScriptAction::colour: {
         char background[SCRIPT_FIELD_SIZE];
@@ -149,6 +169,7 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
         CopyField(3, line.text, text);
         entry.measure_size = text[0] == '?';
         entry.size = entry.measure_size ? 0 : static_cast<uint32_t>(ParseNumberField(3, line.text));
+        Note(line, &ScriptTrace::file_line, s.file_count);
         ++s.file_count;
         return true;
     }
@@ -158,12 +179,14 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
         CopyQuotedField(1, line.text, text);
         if (!CheckPath(line, text) || !StoreText(line, &s.directories[s.directory_count], text))
             return false;
+        Note(line, &ScriptTrace::directory_line, s.directory_count);
         ++s.directory_count;
         return true;
     case ScriptAction::source_media:
         if (!ReadLanguage(line, LANGUAGE_COUNT, &language))
             return false;
         CopyQuotedField(2, line.text, text);
+        Note(line, &ScriptTrace::source_media_line, static_cast<size_t>(language));
         return StoreText(line, &s.source_media[language], text);
     case ScriptAction::product_source:
         CopyQuotedField(1, line.text, text);
@@ -172,16 +195,19 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
     case ScriptAction::dest_dir:
         CopyQuotedField(1, line.text, text);
         StoreFixed(s.dest_dir, text);
+        Note(line, &ScriptTrace::dest_dir_line);
         return true;
     case ScriptAction::disk_identify:
         CopyQuotedField(1, line.text, text);
         StoreFixed(s.disk_identify, text);
+        Note(line, &ScriptTrace::disk_identify_line);
         return true;
     case ScriptAction::product_name:
         if (!ReadLanguage(line, PRODUCT_LANGUAGE_COUNT, &language))
             return false;
         CopyQuotedField(2, line.text, text);
         StoreFixed(s.product_name[language], text);
+        Note(line, &ScriptTrace::product_name_line, static_cast<size_t>(language));
         return true;
     case ScriptAction::product_start:
         CopyQuotedField(1, line.text, text);
@@ -196,9 +222,11 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
         if (!CheckPath(line, text))
             return false;
         StoreFixed(s.readme_file[language], text);
+        Note(line, &ScriptTrace::readme_line, static_cast<size_t>(language));
         return true;
     case ScriptAction::source_dir:
         CopyQuotedField(1, line.text, text);
+        Note(line, &ScriptTrace::source_dir_line);
         return StoreText(line, &s.source_dir, text);
     case ScriptAction::run_program:
         if (!RoomFor(line, command.keyword, s.run_program_count, MAX_RUN_PROGRAMS))
@@ -206,6 +234,7 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
         CopyQuotedField(1, line.text, text);
         if (!StoreText(line, &s.run_programs[s.run_program_count], text))
             return false;
+        Note(line, &ScriptTrace::run_program_line, s.run_program_count);
         ++s.run_program_count;
         return true;
     case ScriptAction::comment:
@@ -214,20 +243,33 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
     return true;
 }
 
-int ReadInstallScriptFrom(FILE* script, char* message) {
+// The reading shared by the installer and the checker. Without a trace it
+// prints the progress and stops at the first refusal (-1, the message in
+// `message`); with one it is quiet, records each refusal and goes on.
+static int ReadLines(FILE* script, char* message, ScriptTrace* trace) {
     ResetInstallSettings();
-    std::printf("\nINSTALL ");
+    const bool quiet = trace != nullptr;
+    if (!quiet)
+        std::printf("\nINSTALL ");
     char text[SCRIPT_LINE_SIZE];
-    ScriptLine line{text, 0, message};
+    ScriptLine line{text, 0, message, trace};
+    // After a refusal of the line just read: true when the reading stops.
+    const auto stops_here = [&]() {
+        if (!quiet)
+            return true;
+        trace->refusals.push_back({line.number, message});
+        return false;
+    };
     while (!std::feof(script)) {
         ReadScriptLine(text, script);
         ++line.number;
         // A read error would never reach the end of the file.
         if (std::ferror(script)) {
             Refuse(line, "\n\nERROR : Couldn't read line %lu of INSTALL.SET\n\n", line.number);
+            stops_here();
             return -1;
         }
-        if (line.number % 40 == 0)
+        if (!quiet && line.number % 40 == 0)
             std::putchar(0xFE);
         if (IsFieldSeparator(text[0]))
             continue;
@@ -236,11 +278,27 @@ int ReadInstallScriptFrom(FILE* script, char* message) {
         const ScriptCommand* command = FindCommand(word);
         if (command == nullptr) {
             Refuse(line, "\n\nERROR : Unknown command '%s' encountered in INSTALL.SET\n\n", word);
-            return -1;
+            if (stops_here())
+                return -1;
+            continue;
         }
-        if (!CarryOut(*command, line))
+        if (!CarryOut(*command, line) && stops_here())
             return -1;
     }
-    std::printf("\n");
+    if (quiet)
+        trace->line_count = line.number;
+    else
+        std::printf("\n");
     return 0;
+}
+
+int ReadInstallScriptFrom(FILE* script, char* message) {
+    return ReadLines(script, message, nullptr);
+}
+
+size_t TraceInstallScriptFrom(FILE* script, ScriptTrace* trace) {
+    *trace = ScriptTrace{};
+    char message[SCRIPT_MESSAGE_SIZE];
+    ReadLines(script, message, trace);
+    return trace->refusals.size();
 }

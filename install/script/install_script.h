@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "install/script/settings.h"
 
@@ -50,3 +52,35 @@ constexpr int SCRIPT_MESSAGE_SIZE = 768;
 // -1 with the fatal message (the whole text to print) in `message`
 // (SCRIPT_MESSAGE_SIZE bytes), having stopped at the line at fault.
 int ReadInstallScriptFrom(FILE* script, char* message);
+
+// One line the reader refused: its number and the message the installer
+// prints for it.
+struct ScriptRefusal {
+    unsigned long line;
+    std::string message;
+};
+
+// Where each value of the record came from (the number of the line that set
+// it last, 0 for none) and every line refused. Filled by
+// TraceInstallScriptFrom for a checker that reports on the whole script.
+struct ScriptTrace {
+    unsigned long line_count;
+    unsigned long text_line[LANGUAGE_COUNT][TEXT_INDEX_COUNT];
+    unsigned long detail_line[LANGUAGE_COUNT][TEXT_INDEX_COUNT];
+    unsigned long file_line[MAX_FILES];
+    unsigned long directory_line[MAX_DIRECTORIES];
+    unsigned long run_program_line[MAX_RUN_PROGRAMS];
+    unsigned long source_media_line[LANGUAGE_COUNT];
+    unsigned long product_name_line[PRODUCT_LANGUAGE_COUNT];
+    unsigned long readme_line[PRODUCT_LANGUAGE_COUNT];
+    unsigned long dest_dir_line;
+    unsigned long source_dir_line;
+    unsigned long disk_identify_line;
+    std::vector<ScriptRefusal> refusals;
+};
+
+// Reads the script as ReadInstallScriptFrom does, into install_settings,
+// but prints nothing and does not stop at a refused line: the refusal is
+// recorded in `trace` and the next line is read, the refused line having
+// changed nothing. Returns the number of refusals.
+size_t TraceInstallScriptFrom(FILE* script, ScriptTrace* trace);
