@@ -1,15 +1,14 @@
-# Writes the demo CD into CD. Run by the demo_cd target (cmake -P).
-file(REMOVE_RECURSE ${CD})
-file(MAKE_DIRECTORY ${CD})
-
-file(COPY ${INSTALLER} DESTINATION ${CD})
+# Writes the demo CD into CD. Run by the demo_cd target (cmake -P): gathers
+# the product folder in PRODUCT, then lets installset-make lay out the CD.
+file(REMOVE_RECURSE ${PRODUCT} ${CD})
+file(MAKE_DIRECTORY ${PRODUCT})
 
 foreach(pair ${FILES})
   string(REGEX REPLACE "=.*$" "" target ${pair})
   string(REGEX REPLACE "^[^=]*=" "" source ${pair})
-  get_filename_component(directory ${CD}/${target} DIRECTORY)
+  get_filename_component(directory ${PRODUCT}/${target} DIRECTORY)
   file(MAKE_DIRECTORY ${directory})
-  file(COPY_FILE ${source} ${CD}/${target})
+  file(COPY_FILE ${source} ${PRODUCT}/${target})
 endforeach()
 
 foreach(pair ${TEXTS})
@@ -17,7 +16,7 @@ foreach(pair ${TEXTS})
   string(REGEX REPLACE "^[^=]*=" "" source ${pair})
   file(READ ${source} text)
   string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${CD}/${target} "${text}")
+  file(WRITE ${PRODUCT}/${target} "${text}")
 endforeach()
 
 # The sound pack: 3 MiB made here rather than kept in the repository.
@@ -27,9 +26,13 @@ if(NOT block_length EQUAL 64)
   message(FATAL_ERROR "sound pack block is ${block_length} bytes, not 64")
 endif()
 string(REPEAT "${block}" 49152 pack)
-file(WRITE ${CD}/TONEBNCH/DATA/SOUNDS.PAK "${pack}")
+file(WRITE ${PRODUCT}/DATA/SOUNDS.PAK "${pack}")
 
-# The tag file that marks this CD as disk 1 (DISKIDENTIFY "DISK").
-file(WRITE ${CD}/TONEBNCH/DISK1 "TONEBENCH demo CD, disk 1\r\n")
+execute_process(COMMAND ${INSTALLSET_MAKE} ${PRODUCT} ${CD} --template ${TEMPLATE}
+                RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "installset-make could not lay out the demo CD")
+endif()
+file(COPY ${INSTALLER} DESTINATION ${CD})
 
 file(WRITE ${CD}/.assembled "")
