@@ -69,7 +69,9 @@ class InstallSetCheckTest : public testing::Test {
         marked = LineOf(fields);
         lines[marked - 1] = line;
     }
-    void Remove(const std::vector<std::string>& fields) { lines.erase(lines.begin() + LineOf(fields) - 1); }
+    void Remove(const std::vector<std::string>& fields) {
+        lines.erase(lines.begin() + LineOf(fields) - 1);
+    }
     void RemoveAll(const std::vector<std::string>& fields) {
         for (size_t before = 0; before != lines.size();) {
             before = lines.size();
@@ -137,9 +139,11 @@ TEST_F(InstallSetCheckTest, AProductMadeByInstallSetMakeChecksClean) {
 TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
     const std::string long_text(80, 'x');
     const BrokenCase cases[] = {
-        {"unknown command", [](T& t) { t.Append("FROB 1 2"); },
+        {"unknown command",
+         [](T& t) { t.Append("FROB 1 2"); },
          {"INSTALL.SET:@: error: Unknown command 'FROB' encountered in INSTALL.SET"}},
-        {"language outside the table", [](T& t) { t.Append(R"(PRODUCTNAME 5 "X")"); },
+        {"language outside the table",
+         [](T& t) { t.Append(R"(PRODUCTNAME 5 "X")"); },
          {"INSTALL.SET:@: error: Language 5 outside 0 to 3 in line @ of INSTALL.SET"}},
         {"two refusals, both reported",
          [](T& t) {
@@ -149,11 +153,20 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
          {"INSTALL.SET:@: error: Unsafe path '..\\UP' in line @ of INSTALL.SET: a name must not "
           "start with a drive or a backslash, nor contain '..'",
           "INSTALL.SET:@+1: error: Unknown command 'FROB' encountered in INSTALL.SET"}},
-        {"menu text missing", [](T& t) { t.Remove({"MENUTEXT", "3", "7"}); },
+        {"menu text missing",
+         [](T& t) {
+             t.Remove({"MENUTEXT", "3", "7"});
+         },
          {"INSTALL.SET: warning: language 3 has no MENUTEXT 7 (main menu)"}},
-        {"footer missing", [](T& t) { t.Remove({"MENUDETAIL", "0", "44"}); },
+        {"footer missing",
+         [](T& t) {
+             t.Remove({"MENUDETAIL", "0", "44"});
+         },
          {"INSTALL.SET: warning: language 0 has no MENUDETAIL 44 (footer of the read-me viewer)"}},
-        {"language menu text missing", [](T& t) { t.Remove({"MENUTEXT", "0", "49"}); },
+        {"language menu text missing",
+         [](T& t) {
+             t.Remove({"MENUTEXT", "0", "49"});
+         },
          {"INSTALL.SET: warning: language 0 has no MENUTEXT 49 (language menu)"}},
         {"an offered language without texts",
          [](T& t) {
@@ -161,15 +174,19 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
              t.RemoveAll({"MENUDETAIL", "3"});
          },
          {"INSTALL.SET: warning: language 3 has no texts, yet the language menu offers it"}},
-        {"a language never offered", [](T& t) { t.Append(R"(MENUTEXT 2 7 "Installer")"); },
+        {"a language never offered",
+         [](T& t) { t.Append(R"(MENUTEXT 2 7 "Installer")"); },
          {"INSTALL.SET:@: warning: language 2 is never shown: the language menu offers languages "
           "0 and 3"}},
         {"panel text too long",
-         [&](T& t) { t.Replace({"MENUTEXT", "3", "21"}, "MENUTEXT 3 21 \"" + long_text + "\""); },
+         [&](T& t) {
+             t.Replace({"MENUTEXT", "3", "21"}, "MENUTEXT 3 21 \"" + long_text + "\"");
+         },
          {"INSTALL.SET:@: warning: MENUTEXT 3 21 has 80 characters; the failure message shows 74"}},
         {"footer without a break",
          [](T& t) {
-             t.Replace({"MENUDETAIL", "0", "7"}, "MENUDETAIL 0 7 \"" + std::string(100, 'y') + "\"");
+             t.Replace({"MENUDETAIL", "0", "7"},
+                       "MENUDETAIL 0 7 \"" + std::string(100, 'y') + "\"");
          },
          {"INSTALL.SET:@: warning: MENUDETAIL 0 7 does not fit the footer's two rows of 80"}},
         {"file placeholder too short",
@@ -180,10 +197,13 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
          {"INSTALL.SET:@: warning: MENUTEXT 0 15 has room for 20 characters; copying "
           "'DATA\\SOUNDS.PAK' needs 22"}},
         {"destination field too short",
-         [](T& t) { t.Replace({"MENUTEXT", "3", "37"}, "MENUTEXT 3 37 \"" + std::string(40, ' ') + "\""); },
+         [](T& t) {
+             t.Replace({"MENUTEXT", "3", "37"}, "MENUTEXT 3 37 \"" + std::string(40, ' ') + "\"");
+         },
          {"INSTALL.SET:@: warning: MENUTEXT 3 37 has room for 40 characters; a typed path of 72 "
           "characters needs 72"}},
-        {"file missing on the media", [](T& t) { t.Append(R"(FILENAME 1 "GONE.DAT" 5)"); },
+        {"file missing on the media",
+         [](T& t) { t.Append(R"(FILENAME 1 "GONE.DAT" 5)"); },
          {"INSTALL.SET:@: error: file 'GONE.DAT' is not on disk 1 (looked for TONEBNCH/GONE.DAT)"}},
         {"size that does not match",
          [](T& t) {
@@ -198,10 +218,13 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
          },
          {"INSTALL.SET:@: error: file name 'LONGFILENAME.TXT': 'LONGFILENAME.TXT' is not an 8.3 "
           "name"}},
-        {"directory not 8.3", [](T& t) { t.Append(R"(DIRECTORY "DATA\TWO.DOTS.X")"); },
+        {"directory not 8.3",
+         [](T& t) { t.Append(R"(DIRECTORY "DATA\TWO.DOTS.X")"); },
          {"INSTALL.SET:@: error: DIRECTORY 'DATA\\TWO.DOTS.X': 'TWO.DOTS.X' is not an 8.3 name"}},
-        {"directory without its parent", [](T& t) { t.Append(R"(DIRECTORY "DATA\DEEP\ER")"); },
-         {"INSTALL.SET:@: error: DIRECTORY 'DATA\\DEEP\\ER' needs its parent 'DATA\\DEEP', which no "
+        {"directory without its parent",
+         [](T& t) { t.Append(R"(DIRECTORY "DATA\DEEP\ER")"); },
+         {"INSTALL.SET:@: error: DIRECTORY 'DATA\\DEEP\\ER' needs its parent 'DATA\\DEEP', which "
+          "no "
           "DIRECTORY line creates"}},
         {"directory before its parent",
          [](T& t) {
@@ -225,18 +248,26 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
          [](T& t) { t.Replace({"DESTDIR"}, R"(DESTDIR "C:\TOOLONGNAME\")"); },
          {"INSTALL.SET:@: error: DESTDIR 'C:\\TOOLONGNAME\\' is not a drive, a colon, a backslash "
           "and 8.3 names each ended by a backslash"}},
-        {"destination without a drive", [](T& t) { t.Replace({"DESTDIR"}, R"(DESTDIR "TONEBNCH\")"); },
+        {"destination without a drive",
+         [](T& t) { t.Replace({"DESTDIR"}, R"(DESTDIR "TONEBNCH\")"); },
          {"INSTALL.SET:@: error: DESTDIR 'TONEBNCH\\' is not a drive, a colon, a backslash and 8.3 "
           "names each ended by a backslash"}},
-        {"no source folder", [](T& t) { t.Remove({"SOURCEDIR"}); },
+        {"no source folder",
+         [](T& t) { t.Remove({"SOURCEDIR"}); },
          {"INSTALL.SET: error: no SOURCEDIR line: the installer has no source path"}},
-        {"program not installed", [](T& t) { t.Append(R"(RUNPROGRAM "SETUP")"); },
+        {"program not installed",
+         [](T& t) { t.Append(R"(RUNPROGRAM "SETUP")"); },
          {"INSTALL.SET:@: warning: RUNPROGRAM 'SETUP' is not among the installed files"}},
         {"program found as DOS finds it", [](T& t) { t.Append(R"(RUNPROGRAM "start")"); }, {}},
-        {"read-me file missing for a language", [](T& t) { t.Remove({"READMEFILE", "3"}); },
+        {"read-me file missing for a language",
+         [](T& t) {
+             t.Remove({"READMEFILE", "3"});
+         },
          {"INSTALL.SET: error: no READMEFILE for language 3: its read-me item ends the installer"}},
         {"read-me file not on the media",
-         [](T& t) { t.Replace({"READMEFILE", "0"}, R"(READMEFILE 0 "NOTHERE.TXT")"); },
+         [](T& t) {
+             t.Replace({"READMEFILE", "0"}, R"(READMEFILE 0 "NOTHERE.TXT")");
+         },
          {"INSTALL.SET:@: error: read-me file 'NOTHERE.TXT' of language 0 is not on disk 1 "
           "(looked for TONEBNCH/NOTHERE.TXT)"}},
     };
@@ -268,7 +299,8 @@ TEST_F(InstallSetCheckTest, EachBrokenSetOfDisksGetsItsReportLine) {
              t.marked = t.LineOf({"FILENAME", "2"});
              fs::copy_file(t.cd / "DISK1/TONEBNCH/DISK1", t.cd / "DISK2/TONEBNCH/DISK1");
          },
-         {"INSTALL.SET:@: error: disk 2 also carries the tag file 'DISK1' and is taken for disk 1"}},
+         {"INSTALL.SET:@: error: disk 2 also carries the tag file 'DISK1' and is taken for disk "
+          "1"}},
         {"disk with a file of another disk",
          [](T& t) {
              t.marked = t.LineOf({"FILENAME", "1", "\"START.BAT\""});

@@ -48,8 +48,8 @@ TEST(InstallSetMake, ThreeHundredFilesSpreadOverFloppiesThatEachFitAndTogetherHo
     installset_test::WriteTree(scratch.path() / "product", product);
     const fs::path out = scratch.path() / "out";
     std::ostringstream errors;
-    ASSERT_TRUE(installset::MakeInstallSet(Options(scratch.path() / "product", out, floppy_bytes),
-                                           errors))
+    ASSERT_TRUE(
+        installset::MakeInstallSet(Options(scratch.path() / "product", out, floppy_bytes), errors))
         << errors.str();
 
     Tree together;
@@ -81,8 +81,8 @@ TEST(InstallSetMake, FilesKeepTheProductsFolderOrderAcrossTheDisks) {
     installset_test::WriteTree(scratch.path() / "product", installset_test::MadeUpProduct(300));
     const fs::path out = scratch.path() / "out";
     std::ostringstream errors;
-    ASSERT_TRUE(installset::MakeInstallSet(Options(scratch.path() / "product", out, floppy_bytes),
-                                           errors));
+    ASSERT_TRUE(
+        installset::MakeInstallSet(Options(scratch.path() / "product", out, floppy_bytes), errors));
     std::istringstream script(ReadFile(out / "INSTALL.SET"));
     std::vector<std::string> folders;
     int last_disk = 1;
@@ -101,15 +101,17 @@ TEST(InstallSetMake, FilesKeepTheProductsFolderOrderAcrossTheDisks) {
             folders.push_back(folder);
         }
     }
-    const std::vector<std::string> order = {"",         "DATA\\",   "DATA\\SOUNDS\\", "DOCS\\",
-                                            "LEVELS\\", "LEVELS\\MAPS\\", "MUSIC\\", "TOOLS\\"};
+    const std::vector<std::string> order = {"",        "DATA\\",   "DATA\\SOUNDS\\",
+                                            "DOCS\\",  "LEVELS\\", "LEVELS\\MAPS\\",
+                                            "MUSIC\\", "TOOLS\\"};
     EXPECT_EQ(folders, order);
 }
 
 TEST(InstallSetMake, TheTemplatesFileListIsReplacedWhereItStood) {
     installset_test::ScratchDir scratch;
     installset_test::WriteTree(scratch.path() / "product", {{"a.txt", "1"}, {"SUB/B.TXT", "22"}});
-    installset::MakeOptions options = Options(scratch.path() / "product", scratch.path() / "out", 0);
+    installset::MakeOptions options =
+        Options(scratch.path() / "product", scratch.path() / "out", 0);
     options.template_text = "SOURCEDIR \"\\P\\\"\nDISKIDENTIFY \"OLD\"\nREM before\n"
                             "FILENAME 1 \"OLD.DAT\" 5\nDIRECTORY \"GONE\"\nREM after\n";
     options.tag = "VOL";
@@ -134,12 +136,21 @@ struct RefusedCase {
 
 TEST(InstallSetMake, AProductItCannotLayOutIsRefusedWithThePathAndNothingIsWritten) {
     const RefusedCase cases[] = {
-        {"long file name", {{"A.TXT", "a"}, {"Long Name.txt", "b"}}, 0,
+        {"long file name",
+         {{"A.TXT", "a"}, {"Long Name.txt", "b"}},
+         0,
          "SRC/Long Name.txt: not an 8.3 name\n"},
-        {"long folder name", {{"DATA/TOOLONGNAME/A.TXT", "a"}}, 0,
+        {"long folder name",
+         {{"DATA/TOOLONGNAME/A.TXT", "a"}},
+         0,
          "SRC/DATA/TOOLONGNAME: not an 8.3 name\n"},
-        {"extension of four", {{"DATA/SONG.MIDI", "a"}}, 0, "SRC/DATA/SONG.MIDI: not an 8.3 name\n"},
-        {"file larger than a disk", {{"BIG.DAT", std::string(20000, 'b')}}, 16384,
+        {"extension of four",
+         {{"DATA/SONG.MIDI", "a"}},
+         0,
+         "SRC/DATA/SONG.MIDI: not an 8.3 name\n"},
+        {"file larger than a disk",
+         {{"BIG.DAT", std::string(20000, 'b')}},
+         16384,
          "SRC/BIG.DAT: 20000 bytes do not fit on a disk of 16384\n"},
         {"file named as a tag", {{"DISK7", "x"}}, 0, "SRC/DISK7: the name of a disk tag file\n"},
     };

@@ -59,8 +59,8 @@ std::string TemplateWithoutPrograms() {
 }
 
 Tree MadeUpProduct(int count) {
-    const char* const folders[] = {"", "DATA/", "DATA/SOUNDS/", "DOCS/", "LEVELS/",
-                                   "LEVELS/MAPS/", "MUSIC/", "TOOLS/"};
+    const char* const folders[] = {"",        "DATA/",        "DATA/SOUNDS/", "DOCS/",
+                                   "LEVELS/", "LEVELS/MAPS/", "MUSIC/",       "TOOLS/"};
     Tree tree;
     tree["README.TXT"] = "Read me.\r\n";
     tree["LIESMICH.TXT"] = "Lies mich.\r\n";

@@ -82,13 +82,14 @@ TEST(InstallSetCheckProgram, JsonReportsEachProblemWithLineSeverityAndMessage) {
     const e2e::PipedRun run = RunTool(INSTALLSET_CHECK, {"--format=json", cd.string()});
     EXPECT_EQ(run.status, 2);
     const std::string name = (cd / "INSTALL.SET").string();
-    EXPECT_EQ(run.output, "{\"script\":\"" + name + "\",\"errors\":1,\"warnings\":1,\"problems\":[" +
-                              "{\"line\":" + std::to_string(last - 1) +
-                              ",\"severity\":\"error\",\"message\":\"file 'GONE.DAT' is not on disk "
-                              "1 (looked for TONEBNCH/GONE.DAT)\"}," +
-                              "{\"line\":" + std::to_string(last) +
-                              ",\"severity\":\"warning\",\"message\":\"RUNPROGRAM 'SE\xCE\xA3TUP' is "
-                              "not among the installed files\"}]}\n")
+    EXPECT_EQ(run.output,
+              "{\"script\":\"" + name + "\",\"errors\":1,\"warnings\":1,\"problems\":[" +
+                  "{\"line\":" + std::to_string(last - 1) +
+                  ",\"severity\":\"error\",\"message\":\"file 'GONE.DAT' is not on disk "
+                  "1 (looked for TONEBNCH/GONE.DAT)\"}," +
+                  "{\"line\":" + std::to_string(last) +
+                  ",\"severity\":\"warning\",\"message\":\"RUNPROGRAM 'SE\xCE\xA3TUP' is "
+                  "not among the installed files\"}]}\n")
         << "code page 437's 0xE4 is the Greek capital sigma";
 }
 
@@ -96,8 +97,8 @@ TEST(InstallSetCheckProgram, AFolderWithoutAScriptIsAnError) {
     installset_test::ScratchDir scratch;
     const e2e::PipedRun run = RunTool(INSTALLSET_CHECK, {scratch.path().string()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.output, (scratch.path() / "INSTALL.SET").string() +
-                              ": error: Couldn't open INSTALL.SET\n");
+    EXPECT_EQ(run.output,
+              (scratch.path() / "INSTALL.SET").string() + ": error: Couldn't open INSTALL.SET\n");
 }
 
 struct MakeCommandCase {
@@ -113,11 +114,15 @@ TEST(InstallSetMakeProgram, CommandLinesAreReadAsTheManualSays) {
     const MakeCommandCase cases[] = {
         {"defaults", {"SRC", "OUT"}, 0, ""},
         {"all options", {"SRC", "OUT", "--disk-size", "1457664", "--tag=VOL"}, 0, ""},
-        {"size not a number", {"SRC", "OUT", "--disk-size", "1.44M"}, 2,
+        {"size not a number",
+         {"SRC", "OUT", "--disk-size", "1.44M"},
+         2,
          "installset-make: --disk-size takes a number of bytes\n"},
         {"one folder only", {"SRC"}, 2, usage},
         {"unknown option", {"SRC", "OUT", "--frob"}, 2, usage},
-        {"missing template", {"SRC", "OUT", "--template", "/nonexistent/T.SET"}, 2,
+        {"missing template",
+         {"SRC", "OUT", "--template", "/nonexistent/T.SET"},
+         2,
          "/nonexistent/T.SET: cannot be read\n"},
     };
     int number = 0;
@@ -129,7 +134,9 @@ TEST(InstallSetMakeProgram, CommandLinesAreReadAsTheManualSays) {
         const fs::path out = scratch.path() / ("out" + std::to_string(++number));
         std::vector<std::string> arguments = c.arguments;
         for (std::string& argument : arguments)
-            argument = argument == "SRC" ? source.string() : argument == "OUT" ? out.string() : argument;
+            argument = argument == "SRC"   ? source.string()
+                       : argument == "OUT" ? out.string()
+                                           : argument;
         const e2e::PipedRun run = RunTool(INSTALLSET_MAKE, arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.errors, c.errors);

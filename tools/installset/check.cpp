@@ -58,8 +58,9 @@ std::string CheckContext::SourceShown(int disk) const {
 }
 
 size_t CheckReport::Count(Severity severity) const {
-    return static_cast<size_t>(std::count_if(problems.begin(), problems.end(),
-                                             [&](const Problem& p) { return p.severity == severity; }));
+    return static_cast<size_t>(
+        std::count_if(problems.begin(), problems.end(),
+                      [&](const Problem& p) { return p.severity == severity; }));
 }
 
 namespace {

@@ -19,7 +19,7 @@ struct Problem {
 };
 
 struct CheckReport {
-    std::string script; // the script as the report names it, e.g. "cd/INSTALL.SET"
+    std::string script;            // the script as the report names it, e.g. "cd/INSTALL.SET"
     std::vector<Problem> problems; // by line; those of no line last
 
     size_t Count(Severity severity) const;

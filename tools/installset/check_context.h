@@ -16,7 +16,7 @@ namespace installset {
 struct CheckContext {
     std::filesystem::path dir;
     std::unique_ptr<ScriptTrace> trace;
-    bool multi_disk_layout = false; // dir holds DISK1, DISK2 ... folders
+    bool multi_disk_layout = false;  // dir holds DISK1, DISK2 ... folders
     std::map<int, MediaIndex> disks; // by disk number, those the files name
     std::vector<Problem> problems;
 

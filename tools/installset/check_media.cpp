@@ -25,8 +25,8 @@ fs::path SourceFolder(CheckContext& context, int disk, unsigned long line) {
             return {};
         }
     } else if (disk != 1) {
-        context.Error(line, Format("disk %d is not among the media: there is no folder DISK%d",
-                                   disk, disk));
+        context.Error(
+            line, Format("disk %d is not among the media: there is no folder DISK%d", disk, disk));
         return {};
     }
     std::vector<std::string> parts;
@@ -106,8 +106,8 @@ void CheckMedia(CheckContext& context) {
         } else if (!file.measure_size && found->size != file.size) {
             context.Error(trace.file_line[i],
                           Format("file '%s' is %llu bytes on disk %d; the script says %lu",
-                                 file.name, static_cast<unsigned long long>(found->size),
-                                 file.disk, static_cast<unsigned long>(file.size)));
+                                 file.name, static_cast<unsigned long long>(found->size), file.disk,
+                                 static_cast<unsigned long>(file.size)));
         }
     }
 
@@ -117,8 +117,9 @@ void CheckMedia(CheckContext& context) {
                 const auto listed = disks_of.find(key);
                 if (listed == disks_of.end() || listed->second.count(disk) != 0)
                     continue;
-                context.Warning(listed_on[key], Format("DISK%d holds '%s', which the script puts on disk %d",
-                                          disk, found.shown.c_str(), *listed->second.begin()));
+                context.Warning(listed_on[key],
+                                Format("DISK%d holds '%s', which the script puts on disk %d", disk,
+                                       found.shown.c_str(), *listed->second.begin()));
             }
 
     if (usable[1])

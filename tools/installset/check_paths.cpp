@@ -73,7 +73,8 @@ void CheckLength(CheckContext& context, unsigned long line, const char* name) {
                                    "paths hold %zu",
                                    install_settings.dest_dir, name, length, path_max));
     const char* source_dir = install_settings.source_dir;
-    const size_t source = source_dir == nullptr ? 0 : 2 + std::strlen(source_dir) + std::strlen(name);
+    const size_t source =
+        source_dir == nullptr ? 0 : 2 + std::strlen(source_dir) + std::strlen(name);
     if (source > path_max)
         context.Error(line, Format("source path 'D:%s%s' has %zu characters; the installer's "
                                    "paths hold %zu",
@@ -91,7 +92,8 @@ void CheckDirectories(CheckContext& context, std::map<std::string, unsigned long
         bool valid = true;
         const std::string bad = FirstBadPart(name, &valid);
         if (!valid) {
-            context.Error(line, Format("DIRECTORY '%s': '%s' is not an 8.3 name", name, bad.c_str()));
+            context.Error(line,
+                          Format("DIRECTORY '%s': '%s' is not an 8.3 name", name, bad.c_str()));
             continue;
         }
         CheckLength(context, line, name);
@@ -120,8 +122,8 @@ void CheckFiles(CheckContext& context, const std::map<std::string, unsigned long
         bool valid = true;
         const std::string bad = FirstBadPart(file.name, &valid);
         if (!valid)
-            context.Error(line,
-                          Format("file name '%s': '%s' is not an 8.3 name", file.name, bad.c_str()));
+            context.Error(
+                line, Format("file name '%s': '%s' is not an 8.3 name", file.name, bad.c_str()));
         CheckLength(context, line, file.name);
         if (file.disk > highest_disk)
             context.Error(line, Format("file '%s' is on disk %d; the installer finds disks 0 to %d "
@@ -151,9 +153,9 @@ void CheckRunPrograms(CheckContext& context) {
         for (const char* extension : {"", ".COM", ".EXE", ".BAT"})
             found = found || installed.count(program + extension) != 0;
         if (!found)
-            context.Warning(context.trace->run_program_line[i],
-                            Format("RUNPROGRAM '%s' is not among the installed files",
-                                   s.run_programs[i]));
+            context.Warning(
+                context.trace->run_program_line[i],
+                Format("RUNPROGRAM '%s' is not among the installed files", s.run_programs[i]));
     }
 }
 

@@ -120,14 +120,14 @@ bool FitsFooter(const char* text) {
 void CheckMissing(CheckContext& context, int language, const Needs& needs) {
     const InstallSettings& s = install_settings;
     if (!HasTexts(language)) {
-        context.Warning(0, Format("language %d has no texts, yet the language menu offers it",
-                                  language));
+        context.Warning(
+            0, Format("language %d has no texts, yet the language menu offers it", language));
         return;
     }
     for (int i = 0; i < TEXT_INDEX_COUNT; ++i) {
         if (needs.text_where[i] != nullptr && s.menu_text[language][i] == nullptr)
-            context.Warning(0, Format("language %d has no MENUTEXT %d (%s)", language, i,
-                                      needs.text_where[i]));
+            context.Warning(
+                0, Format("language %d has no MENUTEXT %d (%s)", language, i, needs.text_where[i]));
         if (needs.detail_where[i] != nullptr && s.menu_detail[language][i] == nullptr)
             context.Warning(0, Format("language %d has no MENUDETAIL %d (%s)", language, i,
                                       needs.detail_where[i]));
@@ -144,14 +144,13 @@ void CheckLengths(CheckContext& context, int language, const Needs& needs) {
         if (needs.text_where[i] != nullptr && text != nullptr &&
             std::strlen(text) > static_cast<size_t>(PANEL_TEXT_MAX))
             context.Warning(trace.text_line[language][i],
-                            Format("MENUTEXT %d %d has %zu characters; the %s shows %d",
-                                   language, i, std::strlen(text), needs.text_where[i],
-                                   PANEL_TEXT_MAX));
+                            Format("MENUTEXT %d %d has %zu characters; the %s shows %d", language,
+                                   i, std::strlen(text), needs.text_where[i], PANEL_TEXT_MAX));
         const char* detail = s.menu_detail[language][i];
         if (needs.detail_where[i] != nullptr && detail != nullptr && !FitsFooter(detail))
-            context.Warning(trace.detail_line[language][i],
-                            Format("MENUDETAIL %d %d does not fit the footer's two rows of 80",
-                                   language, i));
+            context.Warning(
+                trace.detail_line[language][i],
+                Format("MENUDETAIL %d %d does not fit the footer's two rows of 80", language, i));
     }
 }
 
@@ -195,14 +194,13 @@ void CheckPlaceholders(CheckContext& context, int language, bool several_disks) 
     if (!longest_directory.empty())
         CheckRoom(context, language, 19, 21 + longest_directory.size(),
                   Format("creating '%s'", longest_directory.c_str()));
-    CheckRoom(context, language, 37, DEST_PATH_TYPED_MAX, Format("a typed path of %d characters",
-                                                                  DEST_PATH_TYPED_MAX));
+    CheckRoom(context, language, 37, DEST_PATH_TYPED_MAX,
+              Format("a typed path of %d characters", DEST_PATH_TYPED_MAX));
     if (several_disks) {
         int highest = 0;
         for (uint32_t i = 0; i < s.file_count; ++i)
             highest = std::max(highest, static_cast<int>(s.files[i].disk));
-        CheckRoom(context, language, 52,
-                  LengthOf(language, 53) + std::to_string(highest).size(),
+        CheckRoom(context, language, 52, LengthOf(language, 53) + std::to_string(highest).size(),
                   Format("asking for disk %d", highest));
     }
 }

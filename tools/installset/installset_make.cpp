@@ -22,7 +22,8 @@ int Usage() {
 
 // A whole decimal number above 0.
 bool ParseBytes(const std::string& text, uint64_t* bytes) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     *bytes = std::stoull(text);
     return *bytes > 0;

@@ -49,7 +49,8 @@ void ReadFolder(const fs::path& folder, const std::string& prefix, ProductLayout
     std::sort(files.begin(), files.end(), by_name);
     std::sort(folders.begin(), folders.end(), by_name);
     for (const Entry& file : files)
-        layout->files.push_back({prefix + file.upper, file.host.path(), file.host.file_size(error), 1});
+        layout->files.push_back(
+            {prefix + file.upper, file.host.path(), file.host.file_size(error), 1});
     for (const Entry& sub : folders) {
         layout->directories.push_back(prefix + sub.upper);
         ReadFolder(sub.host.path(), prefix + sub.upper + "\\", layout, errors);

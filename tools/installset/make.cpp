@@ -84,8 +84,9 @@ bool ReadTemplate(const MakeOptions& options, Template* read, std::ostream& erro
         read->replaced.insert(trace->directory_line[i]);
     read->first_replaced = read->replaced.empty() ? 0 : *read->replaced.begin();
     read->tag_line = trace->disk_identify_line;
-    read->tag = !options.tag.empty() ? options.tag : s.disk_identify[0] != '\0' ? s.disk_identify
-                                                                                : "DISK";
+    read->tag = !options.tag.empty()         ? options.tag
+                : s.disk_identify[0] != '\0' ? s.disk_identify
+                                             : "DISK";
     if (s.source_dir == nullptr) {
         errors << options.template_name << ": error: no SOURCEDIR line\n";
         return false;
