@@ -1,5 +1,7 @@
 #include "console/terminal_writer.h"
 
+#include "console/pen.h"
+
 #include "platform/cp437.h"
 
 // term.h names every capability as a macro (bell, lines, columns, ...):
@@ -12,7 +14,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -26,23 +30,8 @@ namespace {
 constexpr char mouse_on[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l";
 
-// VGA colour order (blue first) against the terminal's (red first).
-constexpr int vga_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // A cell as the program asked for it: character | attribute << 8.
 constexpr uint16_t blank_cell = ' ' | (0x07 << 8);
-
-// How the terminal draws a cell: its colours (terminal numbers, -1 the
-// terminal's default) and modes.
-struct Pen {
-    int fg = -1;
-    int bg = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-
-    bool operator==(const Pen&) const = default;
-};
 
 // The capabilities an update uses, read once from the terminal's
 // description.
@@ -120,11 +109,28 @@ void write_all(int fd, const char* bytes, size_t length) {
     }
 }
 
+// A description's delays ("$<50>", for terminals on slow lines) are for
+// tputs to turn into pauses; written as they are they would show as text.
+std::string without_delays(const char* value) {
+    std::string out;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
 std::string capability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<char*>(-1))
         return {};
-    return value;
+    return without_delays(value);
 }
 
 // Loads the terminal's description; false when there is none.
@@ -165,7 +171,10 @@ bool describe() {
 // the terminal's description.
 std::string restore_bytes() {
     const Capabilities& c = state().caps;
-    return std::string(mouse_off) + c.sgr0 + c.cnorm + c.rmcup + c.cnorm;
+    // Without an alternate screen the program's last screen would stay
+    // behind in the shell's: it is cleared.
+    const std::string clear = c.smcup.empty() ? c.erase_all : std::string();
+    return std::string(mouse_off) + c.sgr0 + clear + c.cnorm + c.rmcup + c.cnorm;
 }
 
 void prepare_emergency_restore() {
@@ -190,24 +199,7 @@ void screen_modes() {
 }
 
 Pen pen_for(uint8_t attribute) {
-    const State& s = state();
-    Pen pen;
-    const int fg = attribute & 0x0F;
-    const int bg = (attribute >> 4) & 0x07;
-    // Bit 7 blinks, as the PC shows it by default.
-    pen.blink = (attribute & 0x80) != 0;
-    if (s.caps.colours >= 16) {
-        pen.fg = vga_ansi[fg & 7] + ((fg & 8) ? 8 : 0);
-        pen.bg = vga_ansi[bg];
-    } else if (s.caps.colours >= 8) {
-        pen.fg = vga_ansi[fg & 7];
-        pen.bg = vga_ansi[bg];
-        pen.bold = (fg & 8) != 0;
-    } else {
-        pen.reverse = bg != 0;
-        pen.bold = (fg & 8) != 0;
-    }
-    return pen;
+    return platform::pen_for(attribute, state().caps.colours);
 }
 
 // Changes the terminal's pen to `pen` with the fewest sequences: a mode
@@ -230,9 +222,9 @@ void set_pen(const Pen& pen) {
     if (pen.reverse && !s.pen.reverse)
         s.out += c.rev;
     if (pen.fg != s.pen.fg && pen.fg >= 0)
-        s.out += tiparm(c.setaf.c_str(), pen.fg);
+        s.out += without_delays(tiparm(c.setaf.c_str(), pen.fg));
     if (pen.bg != s.pen.bg && pen.bg >= 0)
-        s.out += tiparm(c.setab.c_str(), pen.bg);
+        s.out += without_delays(tiparm(c.setab.c_str(), pen.bg));
     s.pen = pen;
 }
 
@@ -242,9 +234,9 @@ void move_to(int column, int row) {
     State& s = state();
     if (s.at_row == row && s.at_column == column)
         return;
-    std::string absolute = tiparm(s.caps.cup.c_str(), row, column);
+    std::string absolute = without_delays(tiparm(s.caps.cup.c_str(), row, column));
     if (s.at_row == row && s.at_column >= 0 && s.at_column < column && !s.caps.cuf.empty()) {
-        std::string right = tiparm(s.caps.cuf.c_str(), column - s.at_column);
+        std::string right = without_delays(tiparm(s.caps.cuf.c_str(), column - s.at_column));
         if (right.size() < absolute.size())
             absolute = std::move(right);
     }
@@ -297,6 +289,15 @@ bool available() {
         s.tty = isatty(STDOUT_FILENO) == 1;
         if (s.tty) {
             s.out_fd = dup(STDOUT_FILENO);
+        } else if (isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1) {
+            // Output piped, keys typed and errors shown (`install | tee
+            // log`): the screen goes to the controlling terminal, as other
+            // full-screen programs do, and plain output stays on the pipe. A
+            // run with every output captured (a test runner's) draws nothing.
+            s.out_fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+            s.tty = s.out_fd >= 0 && isatty(s.out_fd) == 1;
+        }
+        if (s.tty) {
             emergency.out_fd = s.out_fd;
             if (tcgetattr(s.out_fd, &emergency.original) == 0)
                 emergency.have_original = true;
@@ -325,9 +326,14 @@ void open() {
         return;
     keys_unbuffered(false);
     if (!describe()) {
-        // No description for this terminal: nothing is drawn.
-        s.tty = false;
-        return;
+        // A full screen needs a terminal that can place the cursor: say so,
+        // rather than leave the user before a blank screen.
+        const char* name = std::getenv("TERM");
+        std::string message = "This program needs a terminal that can place the cursor; TERM=";
+        message += name != nullptr ? name : "";
+        message += " cannot. Run it in a terminal such as xterm.\n";
+        write_all(STDERR_FILENO, message.data(), message.size());
+        std::exit(1);
     }
     if (!s.mouse_decided) {
         s.mouse = !capability("kmous").empty();

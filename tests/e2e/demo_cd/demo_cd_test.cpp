@@ -86,3 +86,25 @@ TEST(DemoCd, ADestinationDriveThatIsNotThereIsNamedAsTheDestination) {
 }
 
 } // namespace
+
+namespace {
+
+// vt100 has no alternate screen: what the installer showed last is cleared
+// when it ends, not left in the shell's screen.
+TEST(DemoCd, WithoutAnAlternateScreenTheLastScreenIsClearedAtTheEnd) {
+    CDrive c;
+    e2e::Launch launch = demo_install(c.path());
+    launch.term = "vt100";
+    e2e::Terminal term(launch);
+    ASSERT_TRUE(term.wait_for_text("English")) << term.dump();
+    term.press(e2e::Key::Enter);
+    ASSERT_TRUE(term.wait_for_text("Leave the installer")) << term.dump();
+    term.press(e2e::Key::Escape);
+    ASSERT_TRUE(term.wait_for_text("Yes, leave now")) << term.dump();
+    term.press(e2e::Key::Enter);
+    EXPECT_EQ(term.wait_exit(), 0) << term.dump();
+    for (int row = 0; row < term.rows(); row++)
+        EXPECT_EQ(term.row_text(row), "") << "row " << row << "\n" << term.dump();
+}
+
+} // namespace

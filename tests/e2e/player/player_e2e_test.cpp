@@ -435,3 +435,70 @@ TEST(PlayerE2e, WithoutMouseReportingTheGridIsUsedFromTheKeyboard) {
 }
 
 } // namespace
+
+namespace {
+
+// `tonebench | cat`: standard output is a pipe while the keys are typed at
+// the terminal. The screen and the keys use the controlling terminal.
+TEST(PlayerE2e, WithStandardOutputPipedTheScreenUsesTheControllingTerminal) {
+    PlayerDir dir;
+    dir.sample("A.U8", 1000);
+    e2e::Launch launch = dir.launch("/bin/sh");
+    launch.args = {"-c", "\"$0\" | cat", E2E_TONEBENCH};
+    e2e::Terminal term(launch);
+    choose_first_card(term);
+    EXPECT_EQ(term.row_text(2), "A.U8");
+    EXPECT_TRUE(term.alternate_screen());
+    EXPECT_EQ(term.output().find("^["), std::string::npos) << "keys are not echoed";
+    term.press(e2e::Key::Escape);
+    EXPECT_EQ(term.wait_exit(), 0) << term.dump();
+    EXPECT_TRUE(term.restored());
+}
+
+} // namespace
+
+namespace {
+
+// The file highlight against a plain name next to it, on terminals with
+// eight colours and with none: each must show it by colour or by reverse
+// video, not by boldness alone.
+TEST(PlayerE2e, TheHighlightStandsOutOnEightColourAndMonochromeTerminals) {
+    for (const char* term_name : {"xterm", "vt100"}) {
+        PlayerDir dir;
+        for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "FFFFFF.U8"})
+            dir.sample(name, 1000);
+        e2e::Launch launch = dir.launch(E2E_TONEBENCH);
+        launch.term = term_name;
+        e2e::Terminal term(launch);
+        ASSERT_TRUE(term.wait_for_text("Select 1 - 6 :")) << term_name << term.dump();
+        term.send("1\r");
+        ASSERT_TRUE(term.wait_for_text("FFFFFF.U8")) << term_name << term.dump();
+        // Cells 2 to 5 of row 2 are in the highlight, those of row 3 plain.
+        auto apart = [&] {
+            for (int column = 2; column < 6; column++) {
+                const e2e::Cell marked = term.cell(column, 2);
+                const e2e::Cell plain = term.cell(column, 3);
+                if (marked.fg == plain.fg && marked.bg == plain.bg && marked.reverse == plain.reverse)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(term.wait_until(apart)) << term_name << term.dump();
+        term.press(e2e::Key::Escape);
+        EXPECT_EQ(term.wait_exit(), 0) << term_name;
+    }
+}
+
+// A terminal that cannot place the cursor gets a message, not a blank
+// screen.
+TEST(PlayerE2e, ADumbTerminalIsToldWhyNothingIsShown) {
+    PlayerDir dir;
+    e2e::Launch launch = dir.launch(E2E_TONEBENCH);
+    launch.term = "dumb";
+    e2e::Terminal term(launch);
+    EXPECT_EQ(term.wait_exit(), 1) << term.dump();
+    EXPECT_TRUE(term.contains("needs a terminal that can place the cursor; TERM=dumb cannot."))
+        << term.dump();
+}
+
+} // namespace
