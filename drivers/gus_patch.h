@@ -31,7 +31,7 @@ struct GusSample {
     // Signed 16-bit frames, with one more frame copied after the last so
     // that interpolation may always read one frame ahead.
     std::vector<int16_t> frames;
-    size_t length = 0;      // frames, not counting the copy
+    size_t length = 0;       // frames, not counting the copy
     uint32_t loop_start = 0; // in 1/16 frames
     uint32_t loop_end = 0;   // in 1/16 frames; loop_start < loop_end when looping
     uint32_t rate_hz = 0;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace drivers {
@@ -135,7 +135,10 @@ class OplSynth : public Synth {
         auto& synth = *static_cast<OplSynth*>(self);
         const size_t n = std::clamp<size_t>(requested, 1, chip_chunk_frames);
         synth.chip_.update(synth.chip_buffer_.data(), static_cast<int>(n));
-        const bool silent = std::all_of(synth.chip_buffer_.begin(),
+        // Only a chip with nothing keyed can fall idle; only then is its
+        // output worth looking at.
+        const bool silent = !synth.any_keyed() &&
+                            std::all_of(synth.chip_buffer_.begin(),
                                         synth.chip_buffer_.begin() + 2 * static_cast<long>(n),
                                         [](int16_t s) { return std::abs(s) <= silence_floor; });
         synth.silent_frames_ = silent ? synth.silent_frames_ + n : 0;
@@ -143,11 +146,11 @@ class OplSynth : public Synth {
         return n;
     }
 
-    bool idle() const {
-        if (silent_frames_ < idle_after_frames)
-            return false;
-        return std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.keyed; });
+    bool any_keyed() const {
+        return std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.keyed; });
     }
+
+    bool idle() const { return silent_frames_ >= idle_after_frames && !any_keyed(); }
 
     void reset_chip() {
         chip_.init();

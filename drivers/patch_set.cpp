@@ -57,7 +57,8 @@ std::vector<ConfigEntry> read_config(std::istream& in, const std::filesystem::pa
                 if (option.rfind("amp=", 0) == 0)
                     gain = std::strtof(option.c_str() + 4, nullptr) / 100.0f;
             const std::filesystem::path path(file);
-            entries.push_back({drum, slot, path.is_absolute() ? file : (dir / path).string(), gain});
+            entries.push_back(
+                {drum, slot, path.is_absolute() ? file : (dir / path).string(), gain});
         }
     }
     return entries;

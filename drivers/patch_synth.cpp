@@ -146,7 +146,8 @@ class PatchSynth : public Synth {
         voice.loop_start = uint64_t{sample.loop_start} << 28;
         voice.loop_end = uint64_t{sample.loop_end} << 28;
         voice.end = uint64_t{sample.length - 1} << 32;
-        voice.base_step = key_hz(sample, key) * 1000.0 / sample.root_mhz * sample.rate_hz / rate_hz_;
+        voice.base_step =
+            key_hz(sample, key) * 1000.0 / sample.root_mhz * sample.rate_hz / rate_hz_;
         start_stage(voice, 0);
         voice.amplitude = 0;
     }
@@ -162,7 +163,9 @@ class PatchSynth : public Synth {
         const GusSample* best = &patch.samples.front();
         double best_distance = -1;
         for (const GusSample& s : patch.samples) {
-            const double distance = mhz < s.low_mhz ? s.low_mhz - mhz : mhz > s.high_mhz ? mhz - s.high_mhz : 0;
+            const double distance = mhz < s.low_mhz    ? s.low_mhz - mhz
+                                    : mhz > s.high_mhz ? mhz - s.high_mhz
+                                                       : 0;
             if (best_distance < 0 || distance < best_distance) {
                 best = &s;
                 best_distance = distance;
@@ -300,7 +303,8 @@ class PatchSynth : public Synth {
         const double bend = ch.bend_range_semitones * ch.bend / 8192.0;
         // Far beyond any real note; keeps the fixed point in range for any
         // tuning a patch may claim.
-        const double step_frames = std::min(voice.base_step * std::exp2((bend + vibrato) / 12.0), 65536.0);
+        const double step_frames =
+            std::min(voice.base_step * std::exp2((bend + vibrato) / 12.0), 65536.0);
         const auto step = static_cast<uint64_t>(step_frames * double(one));
 
         const float target = float(std::exp2((voice.level - full_level) / 256.0) * tremolo) *

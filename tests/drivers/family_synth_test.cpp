@@ -23,8 +23,9 @@ const Family families[] = {
     {"GUS patches",
      [] {
          const auto config = drivers::find_patch_config();
-         return config.empty() ? nullptr
-                               : drivers::make_patch_synth(drivers::load_patch_set(config), rate_hz);
+         return config.empty()
+                    ? nullptr
+                    : drivers::make_patch_synth(drivers::load_patch_set(config), rate_hz);
      }},
 };
 

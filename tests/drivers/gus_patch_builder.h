@@ -2,15 +2,15 @@
 // samples given, each a header and its wave data.
 #pragma once
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace gus_patch_builder {
 
 struct Sample {
-    std::vector<uint8_t> data; // raw wave bytes as stored
+    std::vector<uint8_t> data;             // raw wave bytes as stored
     uint32_t loop_start = 0, loop_end = 0; // bytes
     uint8_t fractions = 0;
     uint16_t rate_hz = 22050;
@@ -35,9 +35,9 @@ inline void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 inline std::vector<uint8_t> patch(const std::vector<Sample>& samples) {
     std::vector<uint8_t> out(239, 0);
     std::memcpy(out.data(), "GF1PATCH110\0ID#000002\0", 22);
-    out[82] = 1;                     // instruments
+    out[82] = 1;                       // instruments
     out[85] = uint8_t(samples.size()); // waveforms
-    out[129 + 22] = 1;               // layers
+    out[129 + 22] = 1;                 // layers
     out[192 + 6] = uint8_t(samples.size());
     for (const Sample& s : samples) {
         const size_t h = out.size();

@@ -63,7 +63,8 @@ TEST(GusPatch, RefusesDamagedFiles) {
         {"odd length of 16-bit data", [](auto& b) { gpb::put32(b, 239 + 8, 199); }},
         {"empty sample", [](auto& b) { gpb::put32(b, 239 + 8, 0); }},
         {"loop end past the data", [](auto& b) { gpb::put32(b, 239 + 16, 202); }},
-        {"loop start after its end", [](auto& b) { gpb::put32(b, 239 + 12, 150), gpb::put32(b, 239 + 16, 100); }},
+        {"loop start after its end",
+         [](auto& b) { gpb::put32(b, 239 + 12, 150), gpb::put32(b, 239 + 16, 100); }},
         {"rate of zero", [](auto& b) { gpb::put16(b, 239 + 20, 0); }},
         {"root frequency of zero", [](auto& b) { gpb::put32(b, 239 + 30, 0); }},
         {"key range upside down", [](auto& b) { gpb::put32(b, 239 + 22, 30000000); }},
@@ -97,17 +98,16 @@ TEST(PatchSet, AMissingSlotBorrowsTheNearestOfItsFamily) {
         int family_size, slot, expected;
     };
     const Case cases[] = {
-        {8, 0, 0},    // present
-        {8, 1, 0},    // tie between 0 and 2: the lower
-        {8, 3, 2},    {8, 7, 5},
-        {8, 8, 9},    {8, 15, 9},
-        {8, 16, 9},   // family 16-23 is empty: the nearest of all
-        {8, 20, 24},  {8, 126, 127},
-        {128, 60, 24}, // one family: simply the nearest
+        {8, 0, 0}, // present
+        {8, 1, 0}, // tie between 0 and 2: the lower
+        {8, 3, 2},   {8, 7, 5},     {8, 8, 9},
+        {8, 15, 9},  {8, 16, 9},                   // family 16-23 is empty: the nearest of all
+        {8, 20, 24}, {8, 126, 127}, {128, 60, 24}, // one family: simply the nearest
     };
     for (const Case& c : cases) {
         const auto from = drivers::nearest_present(present, c.family_size);
-        EXPECT_EQ(from[size_t(c.slot)], c.expected) << "slot " << c.slot << ", families of " << c.family_size;
+        EXPECT_EQ(from[size_t(c.slot)], c.expected)
+            << "slot " << c.slot << ", families of " << c.family_size;
     }
     EXPECT_EQ(drivers::nearest_present({}, 8)[10], -1) << "nothing present";
 }

@@ -57,7 +57,8 @@ TEST(PatchSynth, KeysPlayAtTheirPitchAfterScaleTuning) {
         auto synth = synth_of({sample});
         send(*synth, 0x90, c.key, 100);
         render(*synth, 0.05);
-        EXPECT_NEAR(fundamental_hz(render(*synth, 1.0).mono()), c.expected_hz, 0.005 * c.expected_hz);
+        EXPECT_NEAR(fundamental_hz(render(*synth, 1.0).mono()), c.expected_hz,
+                    0.005 * c.expected_hz);
     }
 }
 

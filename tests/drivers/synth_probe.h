@@ -96,9 +96,11 @@ inline double fundamental_hz(const std::vector<float>& signal) {
         }
     const double first_hz = double(low_hz) + double(peak);
     const auto band_low = static_cast<size_t>(std::max(0.0, first_hz * 0.96 - low_hz));
-    const auto band_high = std::min(spectrum.size(), static_cast<size_t>(first_hz * 1.04 - low_hz) + 1);
-    peak = size_t(std::max_element(spectrum.begin() + long(band_low), spectrum.begin() + long(band_high)) -
-                  spectrum.begin());
+    const auto band_high =
+        std::min(spectrum.size(), static_cast<size_t>(first_hz * 1.04 - low_hz) + 1);
+    peak = size_t(
+        std::max_element(spectrum.begin() + long(band_low), spectrum.begin() + long(band_high)) -
+        spectrum.begin());
     double best_hz = double(low_hz) + double(peak), best = 0;
     for (double hz = best_hz - 1; hz <= best_hz + 1; hz += 0.01) {
         const double m = goertzel(s, hz);

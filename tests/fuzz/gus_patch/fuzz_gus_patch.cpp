@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const drivers::GusSample& s : patch->samples) {
         if (s.length == 0 || s.frames.size() != s.length + 1)
             std::abort();
-        if ((s.modes & drivers::kGusLooping) && (s.loop_start >= s.loop_end || s.loop_end > s.length << 4))
+        if ((s.modes & drivers::kGusLooping) &&
+            (s.loop_start >= s.loop_end || s.loop_end > s.length << 4))
             std::abort();
     }
     auto set = std::make_shared<drivers::PatchSet>();
