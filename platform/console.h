@@ -11,6 +11,7 @@
 // echoes there.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 int kbhit();
@@ -23,5 +24,9 @@ namespace platform::console {
 void use_scripted_keys();
 void push_keys(std::string_view bytes);
 void clear_keys();
+
+// How often a program that did nothing but poll for input has been put to
+// wait for it (kbhit or the mouse driver) so far.
+uint64_t idle_waits();
 
 } // namespace platform::console

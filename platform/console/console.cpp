@@ -32,7 +32,7 @@ int getch() {
             std::fputs("\nStandard input ended while a key was awaited.\n", stderr);
             std::exit(1);
         }
-        input::wait(input::idle_sleep_us);
+        input::wait(input::forever);
     }
 }
 
@@ -48,6 +48,10 @@ void push_keys(std::string_view bytes) {
 
 void clear_keys() {
     input::clear();
+}
+
+uint64_t idle_waits() {
+    return input::idle_waits();
 }
 
 } // namespace platform::console

@@ -1,7 +1,10 @@
 #include "console/input.h"
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "console/screen.h"
+#include "machine/activity.h"
+#include "machine/timer.h"
 #include "console/terminal_writer.h"
 
 #include <cerrno>
@@ -15,29 +18,20 @@
 namespace platform::input {
 namespace {
 
-// A program is spinning when its polls find nothing, come hard on each
-// other's heels (under spin_gap apart, counted from the end of one poll to
-// the start of the next: nothing but polling happens between them) and the
-// text page stays as it is, for spin_run and spin_polls straight. It then
-// sleeps until input comes or idle_sleep_us passes, and spins again after
-// waking: well under 1% of a core. A loop that does real work between polls
-// never meets the gap: moving one 64 KiB piece through a read and a write
-// alone takes several microseconds on any machine.
-//
-// One pass of a program's loop often polls several times (the player: the
-// keyboard, then the mouse's motion and its buttons) and does its own small
-// work in between, such as feeding a sound stream. That work must come
-// round once per sleep, not once per two or three: the run is counted in
-// polls as well as in time, since the first pass after a sleep runs cold
-// and alone can outlast spin_run, and a pass with more polls than
-// spin_polls is unheard of.
-constexpr auto spin_gap = std::chrono::microseconds(2);
-constexpr auto spin_run = std::chrono::microseconds(20);
-constexpr unsigned spin_polls = 32;
-// The idle sleep ends this much before idle_sleep_us, so that with the
-// wake-up delay of an unloaded machine (well under 0.2 ms) a spinning
-// program is back at its loop within idle_sleep_us.
-constexpr uint64_t wake_margin_us = 1000;
+// A program is idle when its polls find nothing, the text page stays as it
+// is and it asks the machine for no other work (file operations) between
+// them, idle_polls times straight: it is only looking for input. It then
+// waits for input, and for as long as the rest of the machine allows:
+// until input, a signal or a resize comes when nothing else could change
+// what it polls; at most idle_sleep_us while a sound plays, so that a sound
+// stream is fed in time; at most timer_idle_sleep_us while only the
+// program's own timer handler runs. A loop that works between its polls
+// (the copy loop empties the keyboard after every 64 KiB piece) is never
+// put to sleep. One pass of a program's loop often polls several times (the
+// player: the keyboard, then the mouse's motion and its buttons); the run is
+// long enough that such a pass comes round at least twice between sleeps.
+constexpr unsigned idle_polls = 16;
+constexpr uint64_t timer_idle_sleep_us = 250000;
 // Bytes read in one go, so that an endless stream cannot hold a poll.
 constexpr size_t read_limit = 4096;
 // Mouse reports kept for a program that does not read the mouse. Reports
@@ -50,9 +44,9 @@ struct State {
     std::deque<uint8_t> script;
     bool eof = false;
     bool previous_poll_empty = false;
-    std::chrono::steady_clock::time_point previous_poll_end;
-    std::optional<std::chrono::steady_clock::time_point> spinning_since;
-    unsigned spinning_polls = 0;
+    uint64_t work_at_previous_poll = 0;
+    unsigned idle_run = 0;
+    uint64_t idle_waits = 0;
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -61,11 +55,6 @@ State instance;
 
 State& state() {
     return instance;
-}
-
-void end_spinning_run(State& s) {
-    s.spinning_since.reset();
-    s.spinning_polls = 0;
 }
 
 bool something_waiting(const State& s) {
@@ -105,20 +94,39 @@ void poll() {
         s.decoder.mouse.pop_front();
 }
 
+uint64_t idle_waits() {
+    return state().idle_waits;
+}
+
+uint64_t idle_wait_us() {
+    if (audio::sounding())
+        return idle_sleep_us;
+    if (timer::delivering())
+        return timer_idle_sleep_us;
+    return forever;
+}
+
 void wait(uint64_t timeout_us) {
     State& s = state();
     if (s.scripted || clock::is_manual())
         return;
+    // Whatever the frame limit held back is shown before the wait.
+    screen::present(true);
     uint64_t wait_us = timeout_us;
     if (const auto deadline = s.decoder.deadline_us()) {
         const uint64_t now = clock::now_us();
         wait_us = std::min(wait_us, *deadline > now ? *deadline - now : 0);
     }
     if (s.eof) {
-        std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+        // Nothing can come from standard input any more.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(wait_us, idle_sleep_us)));
         return;
     }
     pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (wait_us == forever) {
+        ppoll(&p, 1, nullptr, nullptr);
+        return;
+    }
     const timespec t{static_cast<time_t>(wait_us / 1000000),
                      static_cast<long>(wait_us % 1000000) * 1000};
     ppoll(&p, 1, &t, nullptr);
@@ -126,29 +134,24 @@ void wait(uint64_t timeout_us) {
 
 void idle_poll() {
     State& s = state();
-    // The gap is the program's own time between two polls, not the polls'.
-    const auto now = std::chrono::steady_clock::now();
     screen::present(false);
     const bool page_changed = screen::page_changed();
+    const uint64_t work = activity::count();
     poll();
     if (something_waiting(s)) {
-        end_spinning_run(s);
-    } else {
-        if (s.previous_poll_empty && !page_changed && now - s.previous_poll_end < spin_gap) {
-            if (!s.spinning_since)
-                s.spinning_since = s.previous_poll_end;
-            ++s.spinning_polls;
-            if (now - *s.spinning_since >= spin_run && s.spinning_polls >= spin_polls) {
-                wait(idle_sleep_us - wake_margin_us);
-                poll();
-                end_spinning_run(s);
-            }
-        } else {
-            end_spinning_run(s);
+        s.idle_run = 0;
+    } else if (s.previous_poll_empty && !page_changed && work == s.work_at_previous_poll) {
+        if (++s.idle_run >= idle_polls) {
+            ++s.idle_waits;
+            wait(idle_wait_us());
+            poll();
+            s.idle_run = 0;
         }
+    } else {
+        s.idle_run = 0;
     }
     s.previous_poll_empty = !something_waiting(s);
-    s.previous_poll_end = std::chrono::steady_clock::now();
+    s.work_at_previous_poll = activity::count();
 }
 
 bool key_waiting() {

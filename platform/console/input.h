@@ -14,11 +14,19 @@ namespace platform::input {
 void poll();
 // A poll by a program looking for input (kbhit, the mouse driver): brings
 // the terminal up to date, reads what has arrived, and when the program is
-// only spinning on polls with nothing arriving, sleeps until input comes or
-// idle_sleep_us passes.
+// only polling with nothing arriving, waits for input (see idle_wait_us).
 void idle_poll();
+// The longest wait of an idle program while a sound plays.
 constexpr uint64_t idle_sleep_us = 20000;
-// Sleeps until input may have arrived or `timeout_us` passes.
+// A wait without a time limit.
+constexpr uint64_t forever = UINT64_MAX;
+// The waits an idle program has been put to so far.
+uint64_t idle_waits();
+// How long an idle program may wait for input now: forever, unless a sound
+// plays or a timer handler runs.
+uint64_t idle_wait_us();
+// Shows what the frame limit held back, then sleeps until input may have
+// arrived, a signal or resize came, or `timeout_us` (or forever) passes.
 void wait(uint64_t timeout_us);
 
 bool key_waiting();

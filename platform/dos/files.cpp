@@ -6,6 +6,7 @@
 #include "dos/drive_map.h"
 #include "dos/host_error.h"
 #include "dos/staged.h"
+#include "machine/activity.h"
 
 #include <atomic>
 #include <cerrno>
@@ -42,6 +43,7 @@ HandleTable& table() {
 }
 
 bool find_handle(uint16_t handle, OpenFile& out) {
+    platform::activity::note();
     HandleTable& t = table();
     std::lock_guard held(t.lock);
     const auto found = t.files.find(handle);
@@ -102,6 +104,7 @@ int check_regular(int fd) {
 }
 
 int open_host(const char* path, int flags, bool writing, int& fd, unsigned& drive) {
+    platform::activity::note();
     if (path == nullptr) {
         return dos_error::path_not_found;
     }

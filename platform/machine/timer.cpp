@@ -153,6 +153,12 @@ void deliver_due(uint64_t now_us) {
     pic::request(8);
 }
 
+bool delivering() {
+    Channel0& c = channel();
+    std::lock_guard held(c.lock);
+    return c.thread.joinable();
+}
+
 void clock_mode_changing() {
     stop_thread();
 }

@@ -24,6 +24,9 @@ void deliver_due(uint64_t now_us);
 // the system clock).
 void clock_mode_changing();
 void clock_mode_changed();
+// True while interrupt 8 is delivered on time (the thread runs): a program's
+// handler may change what it polls.
+bool delivering();
 // Power-on state: divisor 65536, no thread. For tests.
 void reset();
 

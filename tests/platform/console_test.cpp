@@ -2,8 +2,10 @@
 
 #include "platform/audio/speaker.h"
 #include "platform/console/terminal_session.h"
+#include "platform/files.h"
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,35 @@ TEST_F(ConsoleTest, ScriptedKeysReadInOrder) {
     EXPECT_EQ(getch(), 'a');
     EXPECT_EQ(getch(), 27);
     EXPECT_EQ(kbhit(), 0);
+}
+
+// A loop that only polls for keys is put to wait for input; one that works
+// between its polls (a file operation, a change to the text page) never is,
+// however fast its polls come.
+TEST_F(ConsoleTest, OnlyALoopThatDoesNothingButPollWaitsForInput) {
+    uint8_t* page = linear(memory::text_page);
+    const struct {
+        const char* loop;
+        std::function<void()> between_polls;
+        bool waits;
+    } cases[] = {
+        {"polls alone", [] {}, true},
+        {"a file operation each pass",
+         [] {
+             uint16_t handle = 0;
+             EXPECT_NE(dos_open("C:\\NO\\SUCH.FIL", DOS_O_RDONLY, &handle), 0);
+         },
+         false},
+        {"the page changing each pass", [page] { page[0] ^= 1; }, false},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = console::idle_waits();
+        for (int i = 0; i < 100; ++i) {
+            c.between_polls();
+            EXPECT_EQ(kbhit(), 0) << c.loop;
+        }
+        EXPECT_EQ(console::idle_waits() > before, c.waits) << c.loop;
+    }
 }
 
 TEST_F(ConsoleTest, ClearKeysEmptiesTheQueue) {
