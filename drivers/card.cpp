@@ -28,6 +28,10 @@ uint8_t* block_at(uint16_t segment) {
 void Card::call(platform::RealModeCall& call) {
     REGS& r = call.regs;
     const uint8_t function = r.h.ah;
+    // The calls that may start a sound (tune, effect, sample) wake the
+    // output first, so that the sound's first block is mixed on time.
+    if (function == 4 || function == 5 || function == 19)
+        platform::audio::wake();
     if (function == 0) {
         // A software card is always there to be found.
         initialise();
@@ -196,6 +200,11 @@ void Card::tick() {
             ++it;
         }
     }
+}
+
+bool Card::quiet() {
+    std::lock_guard lock(mutex_);
+    return !initialised_ || (!mixer_.playing() && !sequencer_.playing() && effects_.empty());
 }
 
 void Card::render(float* out, size_t frames, unsigned rate_hz) {

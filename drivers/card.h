@@ -49,6 +49,8 @@ class Card : public platform::audio::Source {
 
     void call(platform::RealModeCall& call);
     void render(float* out, size_t frames, unsigned rate_hz) override;
+    // No sample, tune or effect plays.
+    bool quiet() override;
 
   private:
     struct HeldEffect {

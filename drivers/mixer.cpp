@@ -60,6 +60,14 @@ void Mixer::stop_all() {
         c.playing = false;
 }
 
+bool Mixer::playing() const {
+    for (unsigned i = 0; i < count_; ++i) {
+        if (channels_[i].playing)
+            return true;
+    }
+    return false;
+}
+
 bool Mixer::set_volume(unsigned channel, uint8_t volume) {
     if (channel >= count_ || volume > max_level)
         return false;

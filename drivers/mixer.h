@@ -42,6 +42,8 @@ class Mixer {
     bool set_volume(unsigned channel, uint8_t volume);
     bool set_pan(unsigned channel, uint8_t pan);
     bool set_pitch(unsigned channel, unsigned recorded_rate_hz, unsigned pitch);
+    // True while any channel plays.
+    bool playing() const;
     // The offset of the byte playing next, or idle.
     uint16_t position(unsigned channel) const;
 

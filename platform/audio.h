@@ -18,6 +18,10 @@ class Source {
     virtual ~Source() = default;
     // Adds `frames` interleaved stereo frames at `rate_hz` into `out`.
     virtual void render(float* out, size_t frames, unsigned rate_hz) = 0;
+    // True while nothing plays that moves on by itself (no sample, no tune):
+    // the source then adds nothing but what is dying away. A quiet source
+    // calls wake() before it starts a sound.
+    virtual bool quiet() { return false; }
 };
 
 // The output opens with the first source attached and closes after the last
@@ -25,6 +29,13 @@ class Source {
 // source is no longer rendered. Neither may be called from inside render.
 void attach(Source* source);
 void detach(Source* source);
+
+// A source is about to start a sound: the output, resting while every
+// source was quiet, goes on at once.
+void wake();
+// True while a sound plays or dies away; false once every source is quiet
+// and the mix has been silent for a moment (the null output then rests).
+bool sounding();
 
 // True while a real device is open.
 bool device_open();

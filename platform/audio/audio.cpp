@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -13,6 +15,12 @@
 namespace platform::audio {
 
 namespace {
+
+// Silence below this level counts as none; a sound dying away crosses it
+// within a few seconds at most.
+constexpr float silence_level = 1.0f / 32768;
+// Quiet sources and a silent mix for this long: nothing sounds.
+constexpr uint64_t rest_after_frames = mix_rate_hz / 10;
 
 struct State {
     // The outputs read the clock while they run, so the clock is made
@@ -25,6 +33,8 @@ struct State {
     std::mutex mix_mutex; // the sources and the tap, while a mix is made
     std::vector<Source*> sources;
     Tap tap;
+    uint64_t silent_frames = 0; // under mix_mutex
+    std::atomic<bool> sounding{false};
 };
 
 State& state() {
@@ -48,6 +58,12 @@ void attach(Source* source) {
         if (!s.output)
             s.output = internal::open_null_output();
     }
+    {
+        std::lock_guard mix_lock(s.mix_mutex);
+        s.silent_frames = 0;
+        s.sounding = true;
+    }
+    s.output->wake();
 }
 
 void detach(Source* source) {
@@ -59,8 +75,26 @@ void detach(Source* source) {
         s.sources.erase(std::remove(s.sources.begin(), s.sources.end(), source), s.sources.end());
         last = s.sources.empty();
     }
-    if (last)
+    if (last) {
         s.output.reset();
+        s.sounding = false;
+    }
+}
+
+void wake() {
+    State& s = state();
+    {
+        std::lock_guard mix_lock(s.mix_mutex);
+        s.silent_frames = 0;
+        s.sounding = true;
+    }
+    std::lock_guard output_lock(s.output_mutex);
+    if (s.output)
+        s.output->wake();
+}
+
+bool sounding() {
+    return state().sounding;
 }
 
 bool device_open() {
@@ -85,10 +119,17 @@ void internal::mix(float* out, size_t frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     State& s = state();
     std::lock_guard mix_lock(s.mix_mutex);
-    for (Source* source : s.sources)
+    bool quiet = true;
+    for (Source* source : s.sources) {
         source->render(out, frames, mix_rate_hz);
-    for (size_t i = 0; i < 2 * frames; ++i)
+        quiet = source->quiet() && quiet;
+    }
+    for (size_t i = 0; i < 2 * frames; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        quiet = quiet && std::fabs(out[i]) < silence_level;
+    }
+    s.silent_frames = quiet ? s.silent_frames + frames : 0;
+    s.sounding = s.silent_frames < rest_after_frames;
     if (s.tap)
         s.tap(out, frames);
 }

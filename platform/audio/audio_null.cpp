@@ -48,13 +48,34 @@ class NullOutput : public Output {
     bool is_device() const override { return false; }
     unsigned rate_hz() const override { return mix_rate_hz; }
 
+    void wake() override {
+        {
+            std::lock_guard lock(stop_mutex_);
+            woken_ = true;
+        }
+        stop_signal_.notify_one();
+    }
+
   private:
+    // While nothing sounds the thread rests until a source wakes it: nothing
+    // would move on meanwhile. It then takes up the mix from that moment.
     void run() {
         std::unique_lock lock(stop_mutex_);
-        while (!stop_signal_.wait_for(lock, poll_period, [this] { return stopping_; })) {
+        while (!stopping_) {
+            if (resting_) {
+                stop_signal_.wait(lock, [this] { return stopping_ || woken_; });
+                resting_ = false;
+                start_us_ = clock::now_us();
+                consumed_ = 0;
+                continue;
+            }
+            woken_ = false;
+            if (stop_signal_.wait_for(lock, poll_period, [this] { return stopping_; }))
+                break;
             lock.unlock();
             consume_until(clock::now_us());
             lock.lock();
+            resting_ = !sounding() && !woken_;
         }
     }
 
@@ -70,7 +91,7 @@ class NullOutput : public Output {
         }
     }
 
-    const uint64_t start_us_;
+    uint64_t start_us_;
     uint64_t consumed_ = 0;
     std::vector<float> block_;
     int listener_ = -1;
@@ -78,6 +99,8 @@ class NullOutput : public Output {
     std::mutex stop_mutex_;
     std::condition_variable stop_signal_;
     bool stopping_ = false;
+    bool woken_ = false;
+    bool resting_ = false;
 };
 
 } // namespace

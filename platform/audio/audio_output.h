@@ -15,6 +15,8 @@ class Output {
     virtual ~Output() = default;
     virtual bool is_device() const = 0;
     virtual unsigned rate_hz() const = 0;
+    // A sound is about to start: an output that rests goes on.
+    virtual void wake() {}
 };
 
 // The SDL2 device at its own rate, or nothing when none opens (or
