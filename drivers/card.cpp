@@ -2,6 +2,7 @@
 
 #include "driver_image.h"
 #include "midi_file.h"
+#include "missing_banks.h"
 
 #include "platform/memory.h"
 
@@ -109,6 +110,7 @@ void Card::call(platform::RealModeCall& call) {
 }
 
 void Card::initialise() {
+    bool need_synth = false;
     {
         std::lock_guard lock(mutex_);
         initialised_ = true;
@@ -119,7 +121,10 @@ void Card::initialise() {
         effects_.clear();
         if (synth_)
             synth_->silence();
+        need_synth = !synth_;
     }
+    if (need_synth)
+        start_loading();
     // Joining and leaving the output happen outside the card's lock: the
     // output holds its own lock while it renders the card.
     if (!attached_.exchange(true))
@@ -127,6 +132,9 @@ void Card::initialise() {
 }
 
 void Card::shut_down() {
+    // A synthesiser still loading is waited for: its thread must not
+    // outlive the card's use of it.
+    adopt_synth();
     std::unique_ptr<Synth> old_synth;
     {
         std::lock_guard lock(mutex_);
@@ -134,31 +142,43 @@ void Card::shut_down() {
         mixer_.stop_all();
         sequencer_.stop();
         effects_.clear();
+        if (synth_)
+            synth_->silence();
         old_synth = std::move(synth_);
     }
     if (attached_.exchange(false))
         platform::audio::detach(this);
 }
 
-void Card::load_synth() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!initialised_ || synth_)
-            return;
-    }
-    // A SoundFont of some megabytes loads outside the lock, so that samples
-    // play on meanwhile.
-    auto fresh = make_synth(info_.id, platform::audio::mix_rate_hz);
+// The synthesiser and its bank load on a thread of their own from the
+// moment the card is initialised (a compressed SoundFont takes seconds to
+// decode), so samples play meanwhile and a tune asked for later starts at
+// once.
+void Card::start_loading() {
+    std::lock_guard load_lock(load_mutex_);
+    if (!loading_.valid())
+        loading_ = std::async(std::launch::async, make_synth, info_.id,
+                              platform::audio::mix_rate_hz);
+}
+
+// Takes the loaded synthesiser, waiting for it if need be.
+void Card::adopt_synth() {
+    std::lock_guard load_lock(load_mutex_);
+    if (!loading_.valid())
+        return;
+    MadeSynth made = loading_.get();
+    if (!made.synth && !made.missing.empty())
+        note_missing_bank(info_, made.missing, made.package);
     std::lock_guard lock(mutex_);
     if (initialised_ && !synth_)
-        synth_ = std::move(fresh);
+        synth_ = std::move(made.synth);
 }
 
 bool Card::play_tune(uint8_t tune_no, uint16_t segment) {
     // The tune area holds one tune, number 1.
     if (tune_no != 1)
         return false;
-    load_synth();
+    adopt_synth();
     const uint8_t* block = block_at(segment);
     const auto image = read_image_header(block);
     if (!image)
@@ -175,7 +195,7 @@ bool Card::play_tune(uint8_t tune_no, uint16_t segment) {
 }
 
 bool Card::play_effect(uint8_t effect, uint8_t velocity) {
-    load_synth();
+    adopt_synth();
     std::lock_guard lock(mutex_);
     if (!initialised_ || !synth_ || effect >= effect_count || velocity == 0 ||
         velocity > Mixer::max_level)

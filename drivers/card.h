@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,7 +61,8 @@ class Card : public platform::audio::Source {
 
     void initialise();
     void shut_down();
-    void load_synth();
+    void start_loading();
+    void adopt_synth();
     bool play_tune(uint8_t tune_no, uint16_t segment);
     bool play_effect(uint8_t effect, uint8_t velocity);
     void tick();
@@ -72,6 +74,10 @@ class Card : public platform::audio::Source {
     Mixer mixer_;
     Sequencer sequencer_;
     std::unique_ptr<Synth> synth_;
+    // The synthesiser being loaded since the card was initialised; only the
+    // main line (functions 0, 1, 4 and 5) touches it.
+    std::mutex load_mutex_;
+    std::future<MadeSynth> loading_;
     std::vector<HeldEffect> effects_;
     std::atomic<bool> attached_ = false;
 };

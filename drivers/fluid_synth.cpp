@@ -3,8 +3,6 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -102,20 +100,8 @@ class FluidSynth : public Synth {
 
 } // namespace
 
-std::string find_soundfont() {
-    std::error_code error;
-    if (const char* setting = std::getenv("TONEBENCH_SOUNDFONT"))
-        return std::filesystem::is_regular_file(setting, error) ? setting : "";
-    for (const char* path :
-         {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
-          "/usr/share/soundfonts/default.sf2"})
-        if (std::filesystem::is_regular_file(path, error))
-            return path;
-    return "";
-}
-
-std::unique_ptr<Synth> make_fluid_synth(const std::string& soundfont, unsigned rate_hz) {
-    if (soundfont.empty())
+std::unique_ptr<Synth> make_fluid_synth(const FluidOptions& options, unsigned rate_hz) {
+    if (options.soundfont.empty())
         return nullptr;
     quiet_fluidsynth();
     fluid_settings_t* settings = new_fluid_settings();
@@ -123,14 +109,17 @@ std::unique_ptr<Synth> make_fluid_synth(const std::string& soundfont, unsigned r
         return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", rate_hz);
     fluid_settings_setint(settings, "synth.polyphony", 64);
-    fluid_settings_setnum(settings, "synth.gain", 0.4);
+    fluid_settings_setnum(settings, "synth.gain", options.gain);
+    fluid_settings_setint(settings, "synth.reverb.active", options.reverb);
+    fluid_settings_setint(settings, "synth.chorus.active", options.chorus);
+    fluid_settings_setstr(settings, "synth.midi-bank-select", options.gs ? "gs" : "gm");
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
         return nullptr;
     }
     auto result = std::make_unique<FluidSynth>(settings, synth, rate_hz);
-    if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED)
+    if (fluid_synth_sfload(synth, options.soundfont.c_str(), 1) == FLUID_FAILED)
         return nullptr;
     return result;
 }

@@ -1,5 +1,4 @@
-// General MIDI through FluidSynth, with the SoundFont named by the setting
-// TONEBENCH_SOUNDFONT, else the one the Debian packages install.
+// A SoundFont synthesiser: FluidSynth with one SoundFont.
 #pragma once
 
 #include "synth.h"
@@ -9,11 +8,17 @@
 
 namespace drivers {
 
-// The SoundFont to load: TONEBENCH_SOUNDFONT when it is set (even to a file
-// that is missing, so that a user can turn tunes off), else the first
-// General MIDI SoundFont found in the usual Debian places; empty when none.
-std::string find_soundfont();
+struct FluidOptions {
+    std::string soundfont;
+    // GS bank select: controller 0 picks a variation bank, and a program
+    // change on channel 10 picks a drum kit. Otherwise General MIDI.
+    bool gs = false;
+    bool reverb = false;
+    bool chorus = false;
+    double gain = 0.4;
+};
 
-std::unique_ptr<Synth> make_fluid_synth(const std::string& soundfont, unsigned rate_hz);
+// Empty when the SoundFont cannot be loaded.
+std::unique_ptr<Synth> make_fluid_synth(const FluidOptions& options, unsigned rate_hz);
 
 } // namespace drivers

@@ -2,6 +2,7 @@
 // before main runs: each becomes the real-mode handler for the images that
 // carry its signature, as a card's driver would be found in its slot.
 #include "card.h"
+#include "missing_banks.h"
 
 #include "platform/interrupts.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 struct Registrar {
     Registrar() {
+        drivers::tell_missing_banks_at_exit();
         for (const drivers::CardInfo& info : drivers::cards) {
             drivers::Card& card = drivers::card(info.id);
             platform::register_real_mode_handler(

@@ -1,7 +1,6 @@
 // The seam between a card and the synthesiser that renders its tunes and
-// effects. Each card asks make_synth for a synthesiser of its own family;
-// for now every card gets General MIDI through FluidSynth, and a card that
-// grows a synthesiser of its own (FM, wavetable, LA) answers here.
+// effects. Each card asks make_synth for a synthesiser of its own family
+// (card_synths.cpp holds one factory a card).
 #pragma once
 
 #include "card_table.h"
@@ -9,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace drivers {
 
@@ -16,13 +16,23 @@ class Synth {
   public:
     virtual ~Synth() = default;
     virtual void send(const MidiMessage& message) = 0;
-    // Every note off at once, controllers and programs back to their start.
+    // Every sound stops at once (no release, no reverb tail), controllers
+    // and programs back to their start.
     virtual void silence() = 0;
     // Adds `frames` interleaved stereo frames at the rate it was made for.
     virtual void render(float* out, size_t frames) = 0;
 };
 
-// Empty when the card's synthesiser cannot run (no SoundFont found).
-std::unique_ptr<Synth> make_synth(CardId card, unsigned rate_hz);
+// A card's synthesiser, or what it lacked to run.
+struct MadeSynth {
+    std::unique_ptr<Synth> synth;
+    std::string missing; // the file not found, when synth is empty
+    std::string package; // the Debian package that installs it; empty when
+                         // the user named the file
+};
+
+// Loads the card's synthesiser and its bank (which may take a while: a
+// compressed SoundFont is decoded whole).
+MadeSynth make_synth(CardId card, unsigned rate_hz);
 
 } // namespace drivers

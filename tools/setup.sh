@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsndfile1-dev
   whiptail dialog strace
   libadplug-dev libsoxr-dev freepats wildmidi
+  fluid-soundfont-gm musescore-general-soundfont-small libebur128-dev fluidsynth
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,8 @@
 #include "card_fixture.h"
 #include "midi_builder.h"
 
-#include "drivers/fluid_synth.h"
+#include "drivers/missing_banks.h"
+#include "drivers/synth.h"
 #include "tools/demo_tune.h"
 
 #include <cstdlib>
@@ -31,9 +32,9 @@ std::vector<uint8_t> one_note(uint32_t start_ticks) {
 class Tunes : public CardTest {
   protected:
     void SetUp() override {
-        if (drivers::find_soundfont().empty())
-            GTEST_SKIP() << "no General MIDI SoundFont (install timgm6mb-soundfont or set "
-                            "TONEBENCH_SOUNDFONT): tunes cannot be rendered";
+        if (!drivers::make_synth(drivers::CardId::sound_blaster, 22050).synth)
+            GTEST_SKIP() << "card 1 has no synthesiser (tools/setup.sh installs its bank): "
+                            "tunes cannot be rendered";
         CardTest::SetUp();
     }
 };
@@ -131,28 +132,36 @@ TEST_F(Tunes, SamplesPlayOnBesideATune) {
     EXPECT_NE(position(0), 0xFFFF);
 }
 
-class WithoutSoundFont : public CardTest {
-  protected:
-    void SetUp() override {
-        setenv("TONEBENCH_SOUNDFONT", "/nonexistent/none.sf2", 1);
-        CardTest::SetUp();
+// A card whose SoundFont is missing: tunes and effects are refused, samples
+// play on, and the file is named in the message told at the end.
+TEST_F(CardTest, AMissingSoundFontRefusesTunesAndIsTold) {
+    struct Case {
+        const char* variable;
+        const drivers::CardInfo& card;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"TONEBENCH_SOUNDFONT", drivers::cards[1], "/nonexistent/every-card.sf2"},
+        {"TONEBENCH_SOUNDFONT_4", drivers::cards[3], "/nonexistent/card-four.sf2"},
+    };
+    for (const Case& c : cases) {
+        setenv(c.variable, c.file, 1);
+        call(1);
+        start(c.card);
+        load_tune(tools::demo_tune());
+        EXPECT_NE(call(4, 1).h.al, 0) << c.variable;
+        EXPECT_NE(call(5, 0, 0x5A5A, 127).h.al, 0) << c.variable;
+        EXPECT_EQ(call(7).h.al, 0) << c.variable;
+        call(3);
+        load_sample(0, std::vector<uint8_t>(100, 200));
+        ASSERT_EQ(play(0), 0);
+        render_frames(10);
+        EXPECT_EQ(as_byte(left(0)), 200) << c.variable;
+        unsetenv(c.variable);
+        EXPECT_NE(drivers::missing_banks_message().find(std::string(c.file) + " is missing"),
+                  std::string::npos)
+            << drivers::missing_banks_message();
     }
-    void TearDown() override {
-        CardTest::TearDown();
-        unsetenv("TONEBENCH_SOUNDFONT");
-    }
-};
-
-TEST_F(WithoutSoundFont, TunesAndEffectsAreRefusedWhileSamplesPlay) {
-    load_tune(tools::demo_tune());
-    EXPECT_NE(call(4, 1).h.al, 0);
-    EXPECT_NE(call(5, 0, 0x5A5A, 127).h.al, 0);
-    EXPECT_EQ(call(7).h.al, 0);
-    call(3);
-    load_sample(0, std::vector<uint8_t>(100, 200));
-    ASSERT_EQ(play(0), 0);
-    render_frames(10);
-    EXPECT_EQ(as_byte(left(0)), 200);
 }
 
 } // namespace

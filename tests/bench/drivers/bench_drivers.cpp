@@ -3,6 +3,7 @@
 //   FluidSynth's cost for the demo tune, as a share of one core;
 //   the delay from function 19 to the first non-silent frame leaving for the
 //   output (SDL2 device when one opens, else the null output).
+#include "drivers/bank_files.h"
 #include "drivers/driver_image.h"
 #include "drivers/fluid_synth.h"
 #include "drivers/mixer.h"
@@ -60,13 +61,12 @@ void mixer_cost() {
 }
 
 void fluidsynth_cost() {
-    const auto soundfont = drivers::find_soundfont();
-    if (soundfont.empty()) {
+    auto load_start = steady::now();
+    auto synth = drivers::make_fluid_synth({drivers::timgm6mb.path}, 22050);
+    if (!synth) {
         std::printf("FluidSynth: no SoundFont, skipped\n");
         return;
     }
-    auto load_start = steady::now();
-    auto synth = drivers::make_fluid_synth(soundfont, 22050);
     const double load_s = seconds_since(load_start);
     const auto bytes = tools::demo_tune();
     drivers::Sequencer sequencer;

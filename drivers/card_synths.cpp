@@ -1,0 +1,108 @@
+// One factory a card: the synthesiser of the card's family, its bank, and
+// the gain that brings its demo tune to the loudness of the others.
+#include "synth.h"
+
+#include "bank_files.h"
+#include "fluid_synth.h"
+#include "midi_out.h"
+#include "mt32_synth.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+namespace drivers {
+
+namespace {
+
+bool present(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+MadeSynth lacking(const BankFile& bank) {
+    return {nullptr, bank.path, bank.package};
+}
+
+// A SoundFont card: `bank` unless the user set another SoundFont for it.
+MadeSynth soundfont_card(CardId card, const BankFile& bank, FluidOptions options,
+                         unsigned rate_hz) {
+    const BankFile chosen = chosen_soundfont(card, bank, true);
+    if (!present(chosen.path))
+        return lacking(chosen);
+    options.soundfont = chosen.path;
+    auto synth = make_fluid_synth(options, rate_hz);
+    if (!synth)
+        return lacking(chosen);
+    return {std::move(synth), "", ""};
+}
+
+MadeSynth sound_blaster(unsigned rate_hz) {
+    return soundfont_card(CardId::sound_blaster, timgm6mb, {}, rate_hz);
+}
+
+// The AWE32 came up with its reverb and chorus on.
+MadeSynth awe32(unsigned rate_hz) {
+    FluidOptions options;
+    options.reverb = true;
+    options.chorus = true;
+    return soundfont_card(CardId::awe32, timgm6mb, options, rate_hz);
+}
+
+MadeSynth gravis_ultrasound(unsigned rate_hz) {
+    return soundfont_card(CardId::gravis_ultrasound, timgm6mb, {}, rate_hz);
+}
+
+MadeSynth sound_canvas(unsigned rate_hz) {
+    FluidOptions options;
+    options.gs = true;
+    options.reverb = true;
+    options.chorus = true;
+    return soundfont_card(CardId::sound_canvas, musescore_general, options, rate_hz);
+}
+
+MadeSynth lapc(unsigned rate_hz) {
+    FluidOptions options;
+    options.reverb = true;
+    MadeSynth made = soundfont_card(CardId::lapc, fluid_r3_gm, options, rate_hz);
+    if (made.synth)
+        made.synth = make_mt32_synth(std::move(made.synth));
+    return made;
+}
+
+// TONEBENCH_MIDI_OUT, when set, names the device or FIFO the bytes go to;
+// otherwise the card plays through the largest General MIDI SoundFont.
+MadeSynth general_midi(unsigned rate_hz) {
+    const char* out = std::getenv("TONEBENCH_MIDI_OUT");
+    if (out && *out) {
+        std::error_code error;
+        if (!std::filesystem::exists(out, error))
+            return {nullptr, out, ""};
+        return {make_midi_out(out), "", ""};
+    }
+    FluidOptions options;
+    options.reverb = true;
+    return soundfont_card(CardId::general_midi, fluid_r3_gm, options, rate_hz);
+}
+
+} // namespace
+
+MadeSynth make_synth(CardId card, unsigned rate_hz) {
+    switch (card) {
+    case CardId::sound_blaster:
+        return sound_blaster(rate_hz);
+    case CardId::awe32:
+        return awe32(rate_hz);
+    case CardId::gravis_ultrasound:
+        return gravis_ultrasound(rate_hz);
+    case CardId::sound_canvas:
+        return sound_canvas(rate_hz);
+    case CardId::lapc:
+        return lapc(rate_hz);
+    case CardId::general_midi:
+        return general_midi(rate_hz);
+    }
+    return {};
+}
+
+} // namespace drivers
