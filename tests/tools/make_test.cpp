@@ -170,6 +170,17 @@ TEST(InstallSetMake, AProductItCannotLayOutIsRefusedWithThePathAndNothingIsWritt
     }
 }
 
+TEST(InstallSetMake, AnOutputFolderInsideTheProductIsRefused) {
+    installset_test::ScratchDir scratch;
+    installset_test::WriteTree(scratch.path() / "product", {{"A.TXT", "a"}});
+    const fs::path out = scratch.path() / "product/OUT";
+    std::ostringstream errors;
+    EXPECT_FALSE(installset::MakeInstallSet(Options(scratch.path() / "product", out, 0), errors));
+    EXPECT_EQ(errors.str(), out.string() + ": inside the product folder " +
+                                (scratch.path() / "product").string() + "\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST(InstallSetMake, AnOutputFolderThatHoldsFilesIsLeftAlone) {
     installset_test::ScratchDir scratch;
     installset_test::WriteTree(scratch.path() / "product", {{"A.TXT", "a"}});

@@ -1,5 +1,6 @@
 #include "tools/installset/make.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -225,9 +226,24 @@ void WriteMedia(const MakeOptions& options, const Template& read, const ProductL
     }
 }
 
+// OUT inside SRC would be read as part of the product the next time.
+bool Inside(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path inner = fs::weakly_canonical(path, error);
+    const fs::path outer = fs::weakly_canonical(folder, error);
+    const auto [end, ignored] =
+        std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return !error && end == outer.end();
+}
+
 } // namespace
 
 bool MakeInstallSet(const MakeOptions& options, std::ostream& errors) {
+    if (Inside(options.out, options.source)) {
+        errors << options.out.string() << ": inside the product folder " << options.source.string()
+               << '\n';
+        return false;
+    }
     std::vector<std::string> problems;
     ProductLayout layout = ReadProduct(options.source, &problems);
     for (const std::string& problem : problems)
