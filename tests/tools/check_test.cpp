@@ -270,6 +270,26 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
          },
          {"INSTALL.SET:@: error: read-me file 'NOTHERE.TXT' of language 0 is not on disk 1 "
           "(looked for TONEBNCH/NOTHERE.TXT)"}},
+        {"read-me line wider than the viewer",
+         [](T& t) {
+             t.Replace({"FILENAME", "1", "\"LIESMICH.TXT\""}, R"(FILENAME 1 "LIESMICH.TXT" ?)");
+             t.marked = t.LineOf({"READMEFILE", "3"});
+             WriteFile(t.cd / "TONEBNCH/LIESMICH.TXT",
+                       "Zeile\r\n\t" + std::string(73, 'z') + "\r\n");
+         },
+         {"INSTALL.SET:@: warning: read-me file 'LIESMICH.TXT' of language 3: line 2 is 81 columns "
+          "wide; the viewer shows 80"}},
+        {"read-me longer than the viewer",
+         [](T& t) {
+             t.Replace({"FILENAME", "1", "\"README.TXT\""}, R"(FILENAME 1 "README.TXT" ?)");
+             t.marked = t.LineOf({"READMEFILE", "0"});
+             std::string text;
+             for (int i = 0; i < 4100; ++i)
+                 text += "line\r\n";
+             WriteFile(t.cd / "TONEBNCH/README.TXT", text);
+         },
+         {"INSTALL.SET:@: warning: read-me file 'README.TXT' of language 0 has 4101 lines; the "
+          "viewer shows 4096"}},
     };
     int number = 0;
     for (const BrokenCase& broken : cases) {

@@ -1,9 +1,12 @@
 // The script against the media: every file on its disk with its size, each
 // disk recognised by its tag file, the read-me files in place.
+#include <cstdio>
 #include <map>
 #include <set>
 
+#include "install/script/script_line.h"
 #include "install/script/settings.h"
+#include "install/ui/menus.h"
 #include "tools/installset/check_context.h"
 #include "tools/installset/dos_name.h"
 
@@ -52,6 +55,37 @@ void CheckTags(CheckContext& context, int disk, const MediaIndex& media, unsigne
     if (media.Find(Format("%s%d", stem, disk)) == nullptr)
         context.Error(line, Format("disk %d has no tag file (looked for %s%s%d)", disk,
                                    context.SourceShown(disk).c_str(), stem, disk));
+}
+
+// The viewer shows the first 4,096 lines, each on one row of 80 columns, a
+// tab moving to the next multiple of 8; it cuts what goes beyond.
+void CheckReadmeText(CheckContext& context, const fs::path& path, int language,
+                     unsigned long script_line) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return;
+    const char* name = install_settings.readme_file[language];
+    char line[SCRIPT_LINE_SIZE];
+    unsigned long number = 0;
+    bool wide_reported = false;
+    while (!std::feof(file) && !std::ferror(file)) {
+        ReadScriptLine(line, file);
+        ++number;
+        unsigned columns = 0;
+        for (const char* c = line; *c != '\0'; ++c)
+            columns = *c == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+        if (columns > 80 && !wide_reported) {
+            context.Warning(script_line, Format("read-me file '%s' of language %d: line %lu is %u "
+                                                "columns wide; the viewer shows 80",
+                                                name, language, number, columns));
+            wide_reported = true;
+        }
+    }
+    std::fclose(file);
+    if (number > static_cast<unsigned long>(README_LINE_SLOTS))
+        context.Warning(script_line, Format("read-me file '%s' of language %d has %lu lines; the "
+                                            "viewer shows %d",
+                                            name, language, number, README_LINE_SLOTS));
 }
 
 std::string HostShown(const std::string& dos_name) {
@@ -125,12 +159,18 @@ void CheckMedia(CheckContext& context) {
     if (usable[1])
         for (int language = 0; language < PRODUCT_LANGUAGE_COUNT; ++language) {
             const char* readme = s.readme_file[language];
-            if (readme[0] != '\0' && context.disks[1].Find(readme) == nullptr)
+            if (readme[0] == '\0')
+                continue;
+            const MediaFile* found = context.disks[1].Find(readme);
+            if (found == nullptr)
                 context.Error(trace.readme_line[language],
                               Format("read-me file '%s' of language %d is not on disk 1 (looked "
                                      "for %s%s)",
                                      readme, language, context.SourceShown(1).c_str(),
                                      HostShown(readme).c_str()));
+            else
+                CheckReadmeText(context, context.disks[1].folder / HostShown(found->shown),
+                                language, trace.readme_line[language]);
         }
 }
 

@@ -44,6 +44,7 @@ MediaIndex MediaIndex::Scan(const fs::path& folder) {
     if (folder.empty() || !fs::is_directory(folder, error))
         return index;
     index.present = true;
+    index.folder = folder;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         if (!it->is_regular_file(error))

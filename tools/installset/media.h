@@ -29,6 +29,7 @@ struct MediaFile {
 // keyed by its DOS path relative to that folder in upper case.
 struct MediaIndex {
     bool present = false; // the folder exists
+    std::filesystem::path folder;
     std::unordered_map<std::string, MediaFile> files;
 
     // Reads the whole folder once.
