@@ -3,9 +3,7 @@
 #include "platform/audio.h"
 #include "audio/audio_output.h"
 #include "audio/audio_resampler.h"
-
-#include <SDL.h>
-#include <alsa/asoundlib.h>
+#include "audio/sdl_library.h"
 
 #include <cstdlib>
 #include <optional>
@@ -21,11 +19,11 @@ constexpr int fallback_rate_hz = 48000;
 
 class DeviceOutput : public Output {
   public:
-    DeviceOutput() = default;
+    explicit DeviceOutput(const sdl::Library& sdl) : sdl_(sdl) {}
     ~DeviceOutput() override {
         if (device_ != 0)
-            SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl_.close_audio_device(device_);
+        sdl_.quit_subsystem(SDL_INIT_AUDIO);
     }
     DeviceOutput(const DeviceOutput&) = delete;
     DeviceOutput& operator=(const DeviceOutput&) = delete;
@@ -33,7 +31,7 @@ class DeviceOutput : public Output {
     bool open() {
         SDL_AudioSpec preferred{};
         int rate = fallback_rate_hz;
-        if (SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0 && preferred.freq > 0)
+        if (sdl_.default_audio_info(nullptr, &preferred, 0) == 0 && preferred.freq > 0)
             rate = preferred.freq;
         SDL_AudioSpec want{};
         want.freq = rate;
@@ -43,12 +41,12 @@ class DeviceOutput : public Output {
         want.callback = &DeviceOutput::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        device_ = sdl_.open_audio_device(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (device_ == 0)
             return false;
         rate_hz_ = static_cast<unsigned>(have.freq);
         resampler_.emplace(rate_hz_, &mix);
-        SDL_PauseAudioDevice(device_, 0);
+        sdl_.pause_audio_device(device_, 0);
         return true;
     }
 
@@ -61,14 +59,11 @@ class DeviceOutput : public Output {
             reinterpret_cast<float*>(stream), static_cast<size_t>(length) / (2 * sizeof(float)));
     }
 
+    const sdl::Library& sdl_;
     SDL_AudioDeviceID device_ = 0;
     unsigned rate_hz_ = 0;
     std::optional<Resampler> resampler_;
 };
-
-// ALSA reports a missing sound card on standard error, over the text
-// screen; a machine without a card simply gets the null output.
-void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
@@ -76,10 +71,10 @@ std::unique_ptr<Output> open_device_output() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver && std::string_view(driver) == "dummy")
         return nullptr;
-    snd_lib_error_set_handler(&quiet_alsa);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const sdl::Library* sdl = sdl::library();
+    if (sdl == nullptr || sdl->init_subsystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
-    auto output = std::make_unique<DeviceOutput>();
+    auto output = std::make_unique<DeviceOutput>(*sdl);
     if (!output->open())
         return nullptr;
     return output;
