@@ -2,20 +2,23 @@
 #   make demo   builds everything and runs the installer on the demo CD
 #   make test   builds everything and runs every test
 # Further targets: make sanitize (the tests under ASan and UBSan),
-# make bench (benchmarks), make clang (a clang build with warnings as errors).
+# make bench (benchmarks), make clang (a clang build with warnings as errors),
+# make release (a packager's Release build without tests).
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test sanitize clang bench fuzz demo player clean
+.PHONY: all setup build test sanitize clang release bench fuzz demo player clean
 
 all: build
 
 setup:
 	@tools/setup.sh
 
-$(BUILD)/build.ninja: | setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Our own builds treat warnings as errors (TB_WERROR); a packager's plain
+# cmake build does not. A changed Makefile configures the tree again.
+$(BUILD)/build.ninja: Makefile | setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_WERROR=ON
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,14 +27,21 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize: setup
-	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON \
+	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON -DTB_WERROR=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 clang: setup
-	cmake -S . -B build-clang -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake -S . -B build-clang -G Ninja -DTB_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang -j $(JOBS)
+
+# A packager's build: Release (-O3) with g++, warnings reported but not
+# errors, no tests.
+release: setup
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+	cmake --build build-release -j $(JOBS)
 
 # The demo: the installer on the demo CD (D:), installing into a fresh
 # directory as C:.
@@ -43,17 +53,15 @@ demo: build
 	  echo "Installed into $(BUILD)/demo-c (C:)."; else echo "Nothing was installed."; fi
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang
+	rm -rf $(BUILD) build-sanitize build-clang build-release
 
 bench: setup
-	# -O2: g++ 12 at -O3 reports false array-bounds and restrict warnings inside
-	# the standard library, which warnings-as-errors would turn into failures.
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_WERROR=ON -DTB_BENCHMARKS=ON
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/tests/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 
 fuzz: setup
-	cmake -S . -B build-fuzz -G Ninja -DTB_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B build-fuzz -G Ninja -DTB_FUZZ=ON -DTB_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
 

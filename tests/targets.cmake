@@ -14,15 +14,11 @@ function(add_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
 
-# add_bench(NAME SOURCES src... LIBS lib...): a Google Benchmark program, run
-# by `make bench`, never by ctest.
-find_package(benchmark QUIET)
+# add_bench(NAME SOURCES src... LIBS lib...): a benchmark program, run by
+# `make bench`, never by ctest. tests/bench is read only with TB_BENCHMARKS.
 function(add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS})
-  if(benchmark_FOUND)
-    target_link_libraries(${name} PRIVATE benchmark::benchmark)
-  endif()
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY TB_BENCHES ${name})
 endfunction()

@@ -71,13 +71,13 @@ AliasParts alias_parts(std::string_view name) {
         parts.ext = alias_chars(body.substr(dot + 1), 3);
     }
     if (parts.base.empty()) {
-        parts.base = "_";
+        parts.base.assign(1, '_');
     }
     return parts;
 }
 
 std::string alias(const AliasParts& parts, unsigned number) {
-    const std::string tail = "~" + std::to_string(number);
+    const std::string tail = '~' + std::to_string(number);
     std::string base = parts.base.substr(0, std::min(parts.base.size(), 8 - tail.size()));
     std::string name = base + tail;
     if (!parts.ext.empty()) {
