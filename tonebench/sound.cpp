@@ -2,6 +2,7 @@
 // tunes, each a thin layer over one driver function with a fixed error code.
 #include "tonebench/sound.h"
 
+#include "platform/data_files.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
@@ -56,6 +57,8 @@ int snd_int_added;
 int sound_driver_in;
 int SoundDriver;
 
+std::string driver_directory;
+
 const char directory[] = "";
 
 namespace {
@@ -97,16 +100,28 @@ int allocate_block() {
     return OutRegs.w.ax;
 }
 
-// Reads up to `limit` bytes of file `name` to linear `address`: the count
-// read, or -1 when the file cannot be opened.
-long load_file(const char* name, uint32_t address, uint32_t limit) {
-    FILE* file = dos_fopen(name, "rb");
+// Reads up to `limit` bytes of an open `file` to linear `address` and
+// closes it: the count read, or -1 when there is no file.
+long load_open_file(FILE* file, uint32_t address, uint32_t limit) {
     if (file == nullptr) {
         return -1;
     }
     const size_t count = fread(linear(address), 1, limit, file);
     fclose(file);
     return static_cast<long>(count);
+}
+
+long load_file(const char* name, uint32_t address, uint32_t limit) {
+    return load_open_file(dos_fopen(name, "rb"), address, limit);
+}
+
+// A driver file: from the current directory, else from driver_directory.
+long load_driver_file(const char* name, uint32_t address, uint32_t limit) {
+    const long count = load_file(name, address, limit);
+    if (count >= 0 || driver_directory.empty()) {
+        return count;
+    }
+    return load_open_file(open_data_file(driver_directory, name), address, limit);
 }
 
 // directory + name into `out`; false when it would not fit, so that a long
@@ -150,7 +165,7 @@ int SetupSoundDriver2(int driverno) {
     DriverAddress = file_segment * 16;
 
     const long count =
-        load_file(driver_name[driverno], static_cast<uint32_t>(DriverAddress), BLOCK_SIZE);
+        load_driver_file(driver_name[driverno], static_cast<uint32_t>(DriverAddress), BLOCK_SIZE);
     if (count < 0) {
         return -4;
     }
@@ -242,6 +257,17 @@ void PrintSndError(int errorno) {
     if (errorno < 0 && errorno >= -20) {
         printf("%s\n", sound_errors[-errorno]);
     }
+}
+
+void PrintDriverSearch(int driverno) {
+    if (driverno < 0 || driverno >= DRIVER_COUNT) {
+        return;
+    }
+    printf("Looked for %s in %s", driver_name[driverno], current_directory_on_host().c_str());
+    if (!driver_directory.empty()) {
+        printf(" and in %s", driver_directory.c_str());
+    }
+    printf("\n");
 }
 
 int8_t GetFreeChannel() {

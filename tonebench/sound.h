@@ -11,6 +11,7 @@
 #include "platform/regs.h"
 
 #include <cstdint>
+#include <string>
 
 // Driver file per driver number 0 to 5.
 extern const char* const driver_name[6];
@@ -44,6 +45,11 @@ extern int snd_int_added;   // vector 0x66 points at the driver
 extern int sound_driver_in; // the card was initialised and must be shut
 extern int SoundDriver;     // setup completed; until then -20 everywhere
 
+// Where a driver file is looked for when the current directory has none:
+// the player's installed data directory, a host path (empty: nowhere else).
+// The current directory comes first, so a product's own drivers win.
+extern std::string driver_directory;
+
 // Prefix of sample file names (empty: names are opened as given).
 extern const char directory[];
 // Longest file name the host composes.
@@ -54,6 +60,8 @@ int SetupSoundDriver(int driverno, int channels);
 int SetupSoundDriver2(int driverno);
 int RemoveSoundDriver();
 void PrintSndError(int errorno);
+// After "Can't load sound driver": which file was looked for, and where.
+void PrintDriverSearch(int driverno);
 
 // Channels and samples.
 int8_t GetFreeChannel();

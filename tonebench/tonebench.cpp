@@ -6,10 +6,10 @@
 #include "tonebench/tonebench.h"
 
 #include "platform/console.h"
+#include "platform/data_files.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
-#include "platform/startup.h"
 #include "tonebench/driver.h"
 #include "tonebench/sound.h"
 
@@ -438,9 +438,8 @@ static int readcard() {
     return 0;
 }
 
-// Exit status: 0 after Esc, 1 when no driver could be set up.
-int main(int argc, char** argv) {
-    dos_startup(argc, argv);
+int TonebenchMain() {
+    driver_directory = installed_data_directory("tonebench");
 
     // Setting text mode 3 clears the screen and puts the cursor top left.
     REGS r{};
@@ -462,6 +461,8 @@ int main(int argc, char** argv) {
     int error = SetupSoundDriver(driver, channels);
     if (error != 0) {
         PrintSndError(error);
+        if (error == -4)
+            PrintDriverSearch(driver);
         return 1;
     }
 

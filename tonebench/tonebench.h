@@ -67,3 +67,7 @@ void playcur();
 void stopcur();
 void mousepress();
 void dokey();
+
+// The program, after the run-time start-up: the card menu, then the grid
+// until Esc. Exit status 0 after Esc, 1 when no driver could be set up.
+int TonebenchMain();

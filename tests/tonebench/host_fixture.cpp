@@ -44,6 +44,7 @@ void zero_host_state() {
     snd_int_added = 0;
     sound_driver_in = 0;
     SoundDriver = 0;
+    driver_directory.clear();
     timer_int_added = 0;
     oldint8 = nullptr;
     tick = 0;

@@ -9,6 +9,8 @@
 #include "tonebench/sound.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using platform::memory::first_free_segment;
@@ -190,6 +192,74 @@ TEST_F(SetupTest, EveryCardLoadsItsOwnDriverFile) {
         write_driver(d, 500 + d);
         ASSERT_EQ(SetupSoundDriver(d, 1), 0);
         EXPECT_EQ(MusicFileOffset, 500 + d);
+    }
+}
+
+// An installed player finds a card's driver file in its data directory when
+// the current directory has none; the current directory's file wins.
+TEST_F(SetupTest, DriverFileComesFromTheCurrentDirectoryElseTheInstalledOne) {
+    struct Case {
+        const char* what;
+        size_t current_size;   // 0: none in the current directory
+        size_t installed_size; // 0: none in the installed directory
+        bool installed_known;  // driver_directory names that directory
+        int code;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"current directory only", 500, 0, true, 0, 500},
+        {"installed directory only", 0, 700, true, 0, 700},
+        {"both: the current directory wins", 500, 700, true, 0, 500},
+        {"neither", 0, 0, true, -4, 0},
+        {"no installed directory known", 0, 700, false, -4, 0},
+        {"installed file too large", 0, 65536, true, -3, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::filesystem::path installed = dir / "installed";
+        std::filesystem::create_directory(installed);
+        if (c.current_size != 0) {
+            write_driver(2, c.current_size);
+        }
+        if (c.installed_size != 0) {
+            const std::vector<uint8_t> image = scripted::Driver::image(c.installed_size);
+            std::ofstream(installed / driver_name[2], std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()),
+                       static_cast<std::streamsize>(image.size()));
+        }
+        if (c.installed_known) {
+            driver_directory = installed.string();
+        }
+        EXPECT_EQ(SetupSoundDriver(2, 1), c.code);
+        EXPECT_EQ(MusicFileOffset, c.loaded);
+        EXPECT_EQ(SoundDriver, c.code == 0 ? 1 : 0);
+        RemoveSoundDriver();
+    }
+}
+
+TEST_F(SetupTest, PrintDriverSearchNamesTheFileAndWhereItWasLookedFor) {
+    const std::string current = dir.string();
+    struct Case {
+        const char* what;
+        int driverno;
+        std::string installed;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"current directory only", 2, "", "Looked for gus0.bin in " + current + "\n"},
+        {"and the installed directory", 5, "/opt/tb/share/tonebench",
+         "Looked for gm0.bin in " + current + " and in /opt/tb/share/tonebench\n"},
+        {"no such card", 6, "/opt/tb/share/tonebench", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver_directory = c.installed;
+        ::testing::internal::CaptureStdout();
+        PrintDriverSearch(c.driverno);
+        fflush(stdout);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
     }
 }
 

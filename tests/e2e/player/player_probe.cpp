@@ -7,6 +7,7 @@
 //   p99_gap_us <us>
 #include "player_driver_log.h"
 
+#include "platform/startup.h"
 #include "tonebench/tonebench.h"
 
 #include <algorithm>
@@ -15,13 +16,12 @@
 #include <string>
 #include <vector>
 
-int tonebench_main(int argc, char** argv);
-
 int main(int argc, char** argv) {
     const char* log_path = getenv("PLAYER_PROBE_LOG");
     const std::string log = log_path == nullptr ? "" : log_path;
     record_driver_calls(log);
-    const int status = tonebench_main(argc, argv);
+    dos_startup(argc, argv);
+    const int status = TonebenchMain();
     if (!log.empty()) {
         int marked = 0;
         for (int i = 0; i < (scry0 + scrh) * scrw; i++)
