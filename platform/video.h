@@ -7,7 +7,8 @@ namespace platform::video {
 
 constexpr int columns = 80;
 
-// Rows of the text page: 25, or the terminal's height when that is larger.
+// Rows of the screen as the video BIOS reports them: the terminal's height
+// (25 without a terminal). The page keeps at least 25.
 int rows();
 
 // Brings the terminal up to date with the text page now (at most about 70

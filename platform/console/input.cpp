@@ -169,6 +169,25 @@ uint8_t take_key() {
     return key;
 }
 
+size_t keys_queued() {
+    const State& s = state();
+    return s.scripted ? s.script.size() : s.decoder.keys.size();
+}
+
+bool key_queued_since(size_t first, uint8_t key) {
+    const State& s = state();
+    const std::deque<uint8_t>& queue = s.scripted ? s.script : s.decoder.keys;
+    for (size_t i = first; i < queue.size(); ++i) {
+        // A zero starts an extended key: its scan code is not a key.
+        if (queue[i] == 0) {
+            ++i;
+        } else if (queue[i] == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool take_mouse(keys::MouseReport& report) {
     State& s = state();
     if (s.scripted || s.decoder.mouse.empty())

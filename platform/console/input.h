@@ -5,6 +5,7 @@
 
 #include "console/key_decoder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,6 +32,10 @@ void wait(uint64_t timeout_us);
 
 bool key_waiting();
 uint8_t take_key();
+// Keys waiting now; whether `key` is among those that came after the first
+// `first` of them.
+size_t keys_queued();
+bool key_queued_since(size_t first, uint8_t key);
 bool take_mouse(keys::MouseReport& report);
 // Standard input has ended and every key from it has been read.
 bool ended();

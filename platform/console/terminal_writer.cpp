@@ -476,6 +476,31 @@ void resized() {
     repaint_all();
 }
 
+void request_size(int height, int width) {
+    State& s = state();
+    if (!s.open)
+        return;
+    const std::string request =
+        "\x1b[8;" + std::to_string(height) + ";" + std::to_string(width) + "t";
+    write_all(s.out_fd, request.data(), request.size());
+}
+
+void show_notice(const std::vector<std::string>& text) {
+    State& s = state();
+    if (!s.open)
+        return;
+    std::string out = s.caps.sgr0 + s.caps.erase_all;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += without_delays(tiparm(s.caps.cup.c_str(), static_cast<int>(i), 0));
+        out += text[i];
+    }
+    write_all(s.out_fd, out.data(), out.size());
+    s.pen_known = false;
+    s.at_row = -1;
+    s.at_column = -1;
+    repaint_all();
+}
+
 void ring_bell() {
     State& s = state();
     if (s.open) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::terminal_writer {
 
@@ -39,6 +41,13 @@ void repaint_all();
 // The terminal's size changed: take the new size on.
 void resized();
 void ring_bell();
+
+// Asks the terminal to resize its window (the xterm window operation; many
+// terminals honour it, others ignore it).
+void request_size(int height, int width);
+// Shows `text`, a line a row, on a cleared screen in place of the program's; the next
+// flush repaints the program's screen whole.
+void show_notice(const std::vector<std::string>& text);
 
 // Writes plain text to the terminal while it is not taken over.
 void write_plain(std::string_view text);

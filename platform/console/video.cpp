@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "console/room.h"
 #include "console/screen.h"
 #include "console/terminal_writer.h"
 
@@ -24,6 +25,8 @@ constexpr uint32_t blank_cell = ' ' | (0x07 << 8);
 
 struct State {
     bool up = false;
+    bool finishing = false;
+    bool waiting_for_room = false;
     int rows_when_taken = 25;
     int rows_override = 0;
     int cursor_column = 0;
@@ -56,13 +59,37 @@ const uint8_t* page() {
     return linear(memory::text_page);
 }
 
+// The rows the video BIOS reports: the terminal's own, so that a program
+// that asks sizes its screen to what the user sees; 25 without a terminal.
 int terminal_rows() {
     const int height = terminal_writer::size().rows;
-    return std::clamp(height, 25, screen::max_rows);
+    if (height <= 0)
+        return 25;
+    return std::clamp(height, 1, screen::max_rows);
+}
+
+// Rows of the page kept and shown: at least the 25 of the PC's text mode,
+// which a program that never asks takes for granted.
+int page_rows() {
+    return std::max(video::rows(), 25);
 }
 
 size_t used_bytes() {
-    return static_cast<size_t>(video::rows()) * columns * 2;
+    return static_cast<size_t>(page_rows()) * columns * 2;
+}
+
+// The rows the program has drawn on: up to its lowest row that holds more
+// than blanks.
+int drawn_rows(const uint8_t* bytes, int rows) {
+    for (int row = rows - 1; row >= 0; --row) {
+        for (int column = 0; column < columns; ++column) {
+            const size_t i = static_cast<size_t>(row * columns + column);
+            const uint32_t value = bytes[i * 2] | (bytes[i * 2 + 1] << 8);
+            if (value != blank_cell && value != 0)
+                return row + 1;
+        }
+    }
+    return 0;
 }
 
 bool touched() {
@@ -108,7 +135,7 @@ void give_back() {
 }
 
 void clear_page() {
-    const int rows = video::rows();
+    const int rows = page_rows();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             uint8_t* c = cell(column, row);
@@ -150,8 +177,19 @@ void present(bool force) {
     const uint64_t now = clock::now_us();
     if (!force && s.presented && !s.shown_blank && now - s.last_present_us < frame_us)
         return; // folded into the next update
-    const int rows = video::rows();
+    const int rows = page_rows();
     const uint8_t* bytes = page();
+    if (!s.finishing && !room::fits(drawn_rows(bytes, rows), columns)) {
+        // The notice stands in for the page until the terminal has grown:
+        // updates asked for meanwhile (while waiting for keys) are not sent.
+        if (s.waiting_for_room)
+            return;
+        s.waiting_for_room = true;
+        room::wait(drawn_rows(bytes, rows), columns);
+        s.waiting_for_room = false;
+        resize_pending = false;
+        forget_shown();
+    }
     bool blank = true;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -187,6 +225,8 @@ void note_resize() {
 }
 
 void finish() {
+    // The last update waits for nothing: what does not fit is not shown.
+    state().finishing = true;
     if (state().up)
         present(true);
     terminal_writer::close();

@@ -108,3 +108,45 @@ TEST(DemoCd, WithoutAnAlternateScreenTheLastScreenIsClearedAtTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// 80 x 24, one row short of the installer's screen: a notice says so and
+// waits; keys typed meanwhile act once the window is large enough.
+TEST(DemoCd, A24RowTerminalShowsTheNoticeUntilTheWindowGrows) {
+    CDrive c;
+    e2e::Launch launch = demo_install(c.path());
+    launch.rows = 24;
+    e2e::Terminal term(launch);
+    ASSERT_TRUE(term.wait_for_text("The screen needs 80 x 25; this terminal has 80 x 24."))
+        << term.dump();
+    EXPECT_TRUE(term.contains("Please enlarge the window. Esc leaves.")) << term.dump();
+    EXPECT_FALSE(term.contains("English")) << term.dump();
+    term.press(e2e::Key::Down);
+    term.press(e2e::Key::Enter);
+    term.resize(25, 80);
+    ASSERT_TRUE(term.wait_for_text("TONEBENCH installieren")) << "Deutsch, chosen while waiting"
+                                                              << term.dump();
+    EXPECT_FALSE(term.contains("enlarge")) << term.dump();
+    term.press(e2e::Key::Escape);
+    ASSERT_TRUE(term.wait_for_text("Ja, jetzt beenden")) << term.dump();
+    term.press(e2e::Key::Enter);
+    EXPECT_EQ(term.wait_exit(), 0) << term.dump();
+    EXPECT_TRUE(term.restored());
+}
+
+TEST(DemoCd, EscLeavesWhileTheWindowIsTooSmall) {
+    CDrive c;
+    e2e::Launch launch = demo_install(c.path());
+    launch.rows = 20;
+    launch.columns = 70;
+    e2e::Terminal term(launch);
+    ASSERT_TRUE(term.wait_for_text("The screen needs 80 x 25; this terminal has 70 x 20."))
+        << term.dump();
+    term.press(e2e::Key::Escape);
+    EXPECT_EQ(term.wait_exit(), 1) << term.dump();
+    EXPECT_TRUE(term.restored());
+    EXPECT_TRUE(term.contains("The window stayed smaller than 80 x 25")) << term.dump();
+}
+
+} // namespace

@@ -447,7 +447,7 @@ TEST(PlayerE2e, WithStandardOutputPipedTheScreenUsesTheControllingTerminal) {
     launch.args = {"-c", "\"$0\" | cat", E2E_TONEBENCH};
     e2e::Terminal term(launch);
     choose_first_card(term);
-    EXPECT_EQ(term.row_text(2), "A.U8");
+    EXPECT_TRUE(term.wait_until([&] { return term.row_text(2) == "A.U8"; })) << term.dump();
     EXPECT_TRUE(term.alternate_screen());
     EXPECT_EQ(term.output().find("^["), std::string::npos) << "keys are not echoed";
     term.press(e2e::Key::Escape);
@@ -499,6 +499,46 @@ TEST(PlayerE2e, ADumbTerminalIsToldWhyNothingIsShown) {
     EXPECT_EQ(term.wait_exit(), 1) << term.dump();
     EXPECT_TRUE(term.contains("needs a terminal that can place the cursor; TERM=dumb cannot."))
         << term.dump();
+}
+
+} // namespace
+
+namespace {
+
+// The grid takes the terminal's rows as the video BIOS reports them: at 24
+// rows the highlight reaches the last row and scrolls there, and so at 40.
+TEST(PlayerE2e, TheGridFillsTheTerminalsRows) {
+    for (int rows : {24, 40}) {
+        PlayerDir dir;
+        const int lines = rows; // more lines than the grid shows
+        for (int i = 0; i < lines * 5; i++) {
+            char name[16];
+            snprintf(name, sizeof name, "N%03d.U8", i);
+            dir.sample(name, 100);
+        }
+        e2e::Launch launch = dir.launch(E2E_TONEBENCH);
+        launch.rows = rows;
+        e2e::Terminal term(launch);
+        choose_first_card(term);
+        const int last_row = rows - 1;
+        char first_on_last_row[16];
+        snprintf(first_on_last_row, sizeof first_on_last_row, "N%03d.U8", (last_row - 2) * 5);
+        EXPECT_TRUE(term.wait_until([&] { return term.text(0, last_row, 7) == first_on_last_row; }))
+            << rows << term.dump();
+        for (int i = 0; i < last_row - 2; i++)
+            term.press(e2e::Key::Down);
+        ASSERT_TRUE(term.wait_until([&] { return highlight_at(term, 0, last_row); }))
+            << rows << term.dump();
+        term.press(e2e::Key::Down);
+        char scrolled_in[16];
+        snprintf(scrolled_in, sizeof scrolled_in, "N%03d.U8", (last_row - 1) * 5);
+        ASSERT_TRUE(term.wait_until([&] {
+            return term.text(0, last_row, 7) == scrolled_in && highlight_at(term, 0, last_row);
+        })) << rows << term.dump();
+        EXPECT_FALSE(term.contains("enlarge")) << rows;
+        term.press(e2e::Key::Escape);
+        EXPECT_EQ(term.wait_exit(), 0) << rows;
+    }
 }
 
 } // namespace
