@@ -12,6 +12,12 @@ namespace installset {
 
 namespace {
 
+constexpr uint64_t cluster_bytes = 512;
+
+uint64_t ClusterBytes(uint64_t size) {
+    return (size + cluster_bytes - 1) / cluster_bytes * cluster_bytes;
+}
+
 struct Entry {
     std::string upper;
     fs::directory_entry host;
@@ -84,7 +90,7 @@ struct DiskFolders {
         uint64_t bytes = file_bytes;
         for (const auto& [folder, count] : entries)
             if (!folder.empty())
-                bytes += (count + 2 + 15) / 16 * CLUSTER_BYTES;
+                bytes += (count + 2 + 15) / 16 * cluster_bytes;
         return bytes;
     }
 };
@@ -121,10 +127,6 @@ ProductLayout ReadProduct(const fs::path& source, std::vector<std::string>* erro
     return layout;
 }
 
-uint64_t ClusterBytes(uint64_t size) {
-    return (size + CLUSTER_BYTES - 1) / CLUSTER_BYTES * CLUSTER_BYTES;
-}
-
 int SpreadOverDisks(ProductLayout* layout, uint64_t disk_bytes, const DiskExtras& extras,
                     std::vector<std::string>* errors) {
     int disk = 1;
@@ -149,14 +151,6 @@ int SpreadOverDisks(ProductLayout* layout, uint64_t disk_bytes, const DiskExtras
         file.disk = disk;
     }
     return disk;
-}
-
-uint64_t DiskBytes(const ProductLayout& layout, int disk, const DiskExtras& extras) {
-    DiskFolders folders = StartDisk(disk, extras);
-    for (const ProductFile& file : layout.files)
-        if (file.disk == disk)
-            folders.AddFile(FolderOf(file, extras), file.size);
-    return folders.Bytes();
 }
 
 } // namespace installset

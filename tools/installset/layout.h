@@ -26,12 +26,6 @@ struct ProductLayout {
 // one that is not adds "PATH: reason" to `errors`.
 ProductLayout ReadProduct(const std::filesystem::path& source, std::vector<std::string>* errors);
 
-// Bytes of a disk in use, counted as a FAT file system does: every file
-// takes whole clusters, every folder below the root one cluster per 16
-// entries (its "." and ".." included); the root's entries take no clusters.
-constexpr uint64_t CLUSTER_BYTES = 512;
-uint64_t ClusterBytes(uint64_t size);
-
 // The fixed content of one disk besides the product's files.
 struct DiskExtras {
     std::vector<std::string> source_parts; // the SOURCEDIR folders from the root
@@ -40,13 +34,12 @@ struct DiskExtras {
 };
 
 // Gives each file a disk, 1 upwards, in order, each disk holding no more than
-// `disk_bytes`; a file that does not fit starts the next disk. Returns the
-// number of disks, or 0 with a reason in `errors` when a file cannot fit on
+// `disk_bytes`, counted as a FAT file system counts them: every file takes
+// whole 512-byte clusters, every folder below the root one cluster per 16
+// entries (its "." and ".." included), the root's entries none; a file that does not fit starts the
+// next disk. Returns the number of disks, or 0 with a reason in `errors` when a file cannot fit on
 // any disk.
 int SpreadOverDisks(ProductLayout* layout, uint64_t disk_bytes, const DiskExtras& extras,
                     std::vector<std::string>* errors);
-
-// Bytes in use on `disk` under the same counting.
-uint64_t DiskBytes(const ProductLayout& layout, int disk, const DiskExtras& extras);
 
 } // namespace installset

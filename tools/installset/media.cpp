@@ -43,7 +43,6 @@ MediaIndex MediaIndex::Scan(const fs::path& folder) {
     std::error_code error;
     if (folder.empty() || !fs::is_directory(folder, error))
         return index;
-    index.present = true;
     index.folder = folder;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {

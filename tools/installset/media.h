@@ -28,8 +28,7 @@ struct MediaFile {
 // Every file under one folder of a medium (the product's source folder),
 // keyed by its DOS path relative to that folder in upper case.
 struct MediaIndex {
-    bool present = false; // the folder exists
-    std::filesystem::path folder;
+    std::filesystem::path folder; // empty when the folder does not exist
     std::unordered_map<std::string, MediaFile> files;
 
     // Reads the whole folder once.
