@@ -37,6 +37,9 @@ void present(bool force);
 bool page_changed();
 // The terminal was resized (from the signal handler: only sets a flag).
 void note_resize();
+// The program continues after a stop (from the signal handler: only sets a
+// flag); the next update takes the terminal again.
+void note_continued();
 
 // The program ends: last update, then the terminal is given back.
 void finish();

@@ -9,6 +9,7 @@
 #include "console/terminal_writer.h"
 #include "dos/staged.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,18 @@ void on_ending_signal(int signal_number) {
     terminal_writer::emergency_restore();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
+}
+
+// Ctrl-Z: the terminal is given back to the shell, the program stops, and
+// when it continues the next update takes the terminal again. SIGSTOP does
+// the stopping: a SIGTSTP left to its default is dropped in a process group
+// without a shell.
+void on_stop(int) {
+    const int saved_errno = errno;
+    terminal_writer::stopping();
+    std::raise(SIGSTOP);
+    screen::note_continued();
+    errno = saved_errno;
 }
 
 void on_resize(int) {
@@ -101,6 +114,11 @@ void install_restore_handlers() {
     sigemptyset(&action.sa_mask);
     for (int signal_number : ending_signals)
         sigaction(signal_number, &action, nullptr);
+    struct sigaction stop {};
+    stop.sa_handler = on_stop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, nullptr);
     struct sigaction resize {};
     resize.sa_handler = on_resize;
     sigemptyset(&resize.sa_mask);

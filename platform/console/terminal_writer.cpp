@@ -92,6 +92,9 @@ struct Emergency {
     std::atomic<size_t> restore_length{0};
     int out_fd = -1;
     int in_fd = 0;
+    // What a stop (Ctrl-Z) gave back, to be taken again on continuing.
+    std::atomic<bool> stopped_screen{false};
+    std::atomic<bool> stopped_modes{false};
 };
 
 Emergency emergency;
@@ -541,6 +544,39 @@ void keys_unbuffered(bool on) {
     } else {
         tcsetattr(s.out_fd, TCSANOW, &emergency.original);
         emergency.modes_changed = false;
+    }
+}
+
+void stopping() {
+    emergency.stopped_screen = emergency.screen_taken.load();
+    emergency.stopped_modes = emergency.modes_changed.load();
+    emergency_restore();
+}
+
+void continued() {
+    State& s = state();
+    const bool screen = emergency.stopped_screen.exchange(false);
+    const bool modes = emergency.stopped_modes.exchange(false);
+    if (screen && s.open) {
+        screen_modes();
+        emergency.screen_taken = true;
+        emergency.modes_changed = true;
+        std::string out = s.caps.smcup + s.caps.civis;
+        if (s.mouse)
+            out += mouse_on;
+        write_all(s.out_fd, out.data(), out.size());
+        s.pen_known = false;
+        s.at_row = -1;
+        s.at_column = -1;
+        s.cursor_shown = false;
+        repaint_all();
+    } else if (modes && s.unbuffered && emergency.have_original) {
+        termios raw = emergency.original;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(s.out_fd, TCSANOW, &raw);
+        emergency.modes_changed = true;
     }
 }
 

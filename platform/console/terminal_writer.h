@@ -61,5 +61,10 @@ void keys_unbuffered(bool on);
 
 // Puts the terminal back from a signal handler: only async-signal-safe calls.
 void emergency_restore();
+// The same for a stop (Ctrl-Z), remembering what was given back; after the
+// program continues, continued() takes it again and the next flush repaints
+// the whole screen.
+void stopping();
+void continued();
 
 } // namespace platform::terminal_writer

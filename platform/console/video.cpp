@@ -54,6 +54,7 @@ State& state() {
 }
 
 std::atomic<bool> resize_pending{false};
+std::atomic<bool> continue_pending{false};
 
 const uint8_t* page() {
     return linear(memory::text_page);
@@ -170,6 +171,11 @@ void present(bool force) {
     check_touched();
     if (!s.up || !terminal_writer::is_open())
         return;
+    if (continue_pending.exchange(false)) {
+        terminal_writer::continued();
+        terminal_writer::resized();
+        forget_shown();
+    }
     if (resize_pending.exchange(false)) {
         terminal_writer::resized();
         forget_shown();
@@ -218,6 +224,10 @@ bool page_changed() {
         return false;
     std::memcpy(s.last_seen.data(), page(), n);
     return true;
+}
+
+void note_continued() {
+    continue_pending = true;
 }
 
 void note_resize() {

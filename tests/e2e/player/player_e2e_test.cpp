@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -539,6 +541,41 @@ TEST(PlayerE2e, TheGridFillsTheTerminalsRows) {
         term.press(e2e::Key::Escape);
         EXPECT_EQ(term.wait_exit(), 0) << rows;
     }
+}
+
+} // namespace
+
+namespace {
+
+char process_state(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// Ctrl-Z gives the terminal back (normal screen, mouse reporting off) and
+// stops; continuing (fg) takes it again and paints the whole screen.
+TEST(PlayerE2e, CtrlZGivesTheTerminalBackAndContinuingTakesItAgain) {
+    PlayerDir dir;
+    dir.sample("A.U8", 1000);
+    e2e::Terminal term(dir.launch(E2E_TONEBENCH));
+    choose_first_card(term);
+    ASSERT_TRUE(term.mouse_reporting());
+    term.send("\x1a");
+    ASSERT_TRUE(term.wait_until([&] { return term.restored(); })) << term.dump();
+    EXPECT_FALSE(term.mouse_reporting());
+    ASSERT_TRUE(term.wait_until([&] { return process_state(term.pid()) == 'T'; }))
+        << "stopped";
+    term.signal(SIGCONT);
+    ASSERT_TRUE(term.wait_until([&] {
+        return term.alternate_screen() && term.mouse_reporting() &&
+               term.row_text(1) == help_line2 && term.row_text(2) == "A.U8" &&
+               highlight_at(term, 0, 2, 0, 2);
+    })) << term.dump();
+    term.press(e2e::Key::Escape);
+    EXPECT_EQ(term.wait_exit(), 0) << term.dump();
+    EXPECT_TRUE(term.restored());
 }
 
 } // namespace
