@@ -8,7 +8,9 @@
 constexpr int SCRIPT_LINE_SIZE = 512;
 
 // Reads the next line of `stream` into `line` (SCRIPT_LINE_SIZE bytes) and
-// zero-terminates it. A carriage return ends a line and is not stored; line
-// feeds are dropped wherever they occur; the end of the file ends the line.
+// zero-terminates it. Every line ending ends a line and is not stored: CR LF,
+// LF alone and CR alone; the end of the file ends the line too. (A file saved
+// with bare line feeds would otherwise read as one line, and one such line
+// would swallow the next.)
 // The characters of a line beyond the 511th are dropped, up to its end.
 void ReadScriptLine(char* line, FILE* stream);

@@ -50,13 +50,14 @@ class ReadmeTest : public EngineTest {
 
 } // namespace
 
-TEST_F(ReadmeTest, LinesEndAtCarriageReturnsAndLineFeedsAreDropped) {
+TEST_F(ReadmeTest, LinesEndAtEveryLineEnding) {
     Load("one\r\ntwo\rth\nree\r");
-    ASSERT_EQ(readme_count, 4u) << "a last line end gives one more, empty, line";
+    ASSERT_EQ(readme_count, 5u) << "a last line end gives one more, empty, line";
     EXPECT_STREQ(readme_lines[0], "one");
     EXPECT_STREQ(readme_lines[1], "two");
-    EXPECT_STREQ(readme_lines[2], "three");
-    EXPECT_STREQ(readme_lines[3], "");
+    EXPECT_STREQ(readme_lines[2], "th");
+    EXPECT_STREQ(readme_lines[3], "ree");
+    EXPECT_STREQ(readme_lines[4], "");
     EXPECT_EQ(readme_loaded, 1);
 }
 

@@ -288,7 +288,8 @@ TEST_F(ReadInstallScriptTest, SquareAfterEvery40thLine) {
         {"79 lines, CR LF after the last", lines(79, "\r\n"),
          "\nINSTALL " + square + square + "\n"},
         {"81 lines, last unbroken", lines(81, ""), "\nINSTALL " + square + square + "\n"},
-        {"bare line feeds make one line", std::string(100, '\n'), "\nINSTALL \n"},
+        {"100 bare line feeds are 101 lines", std::string(100, '\n'),
+         "\nINSTALL " + square + square + "\n"},
     };
     for (const Case& c : cases) {
         const ScriptRun run = ReadScript(c.script);
@@ -307,12 +308,22 @@ TEST_F(ReadInstallScriptTest, LineEndingsOfEveryKind) {
         {"CR", "PRODUCTNAME 0 \"A\"\rMENUTEXT 0 1 \"$p\"\r"},
         {"no final break", "PRODUCTNAME 0 \"A\"\r\nMENUTEXT 0 1 \"$p\""},
         {"LF CR", "PRODUCTNAME 0 \"A\"\n\rMENUTEXT 0 1 \"$p\"\n\r"},
+        {"LF", "PRODUCTNAME 0 \"A\"\nMENUTEXT 0 1 \"$p\"\n"},
     };
     for (const Case& c : cases) {
         const ScriptRun run = ReadScript(c.script);
         ASSERT_EQ(run.result, 0) << c.name << ": " << run.message;
         EXPECT_EQ(Text(s.menu_text[0][1]), "A") << c.name;
     }
+}
+
+TEST_F(ReadInstallScriptTest, AnLfOnlyLineNeverSwallowsTheNext) {
+    const ScriptRun run =
+        ReadScript("FILENAME 1 \"A.DAT\" 1\nFILENAME 1 \"B.DAT\" 2\r\nFILENAME 1 \"C.DAT\" 3\r\n");
+    ASSERT_EQ(run.result, 0) << run.message;
+    ASSERT_EQ(s.file_count, 3u);
+    EXPECT_EQ(Text(s.files[1].name), "B.DAT");
+    EXPECT_EQ(s.files[1].size, 2u);
 }
 
 TEST_F(ReadInstallScriptTest, ReadingAgainStartsFromTheDefaults) {

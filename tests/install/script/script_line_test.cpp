@@ -32,7 +32,7 @@ struct LineCase {
 
 class ReadScriptLineTable : public testing::TestWithParam<LineCase> {};
 
-TEST_P(ReadScriptLineTable, SplitsAtCarriageReturnsAndDropsLineFeeds) {
+TEST_P(ReadScriptLineTable, SplitsAtEveryLineEnding) {
     const LineCase& c = GetParam();
     EXPECT_THAT(ReadAllLines(c.bytes), testing::ElementsAreArray(c.lines))
         << "input: " << testing::PrintToString(c.bytes);
@@ -47,9 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"A\r\nB\r\n", {"A", "B", ""}},
         // No line break after the last line: it comes whole, nothing after it.
         LineCase{"A\r\nB", {"A", "B"}}, LineCase{"A\rB\r", {"A", "B", ""}},
-        // Bare line feeds never end a line.
-        LineCase{"A\nB\nC\n", {"ABC"}}, LineCase{"", {""}}, LineCase{"\r\n\r\n", {"", "", ""}},
-        LineCase{"\n\rX", {"", "X"}},
+        // LF alone and CR alone end a line as CR LF does, in any mixture.
+        LineCase{"A\nB\nC\n", {"A", "B", "C", ""}}, LineCase{"", {""}},
+        LineCase{"\r\n\r\n", {"", "", ""}}, LineCase{"\n\rX", {"", "", "X"}},
+        LineCase{"A\r\nB\nC\rD", {"A", "B", "C", "D"}}, LineCase{"A\r\r\nB", {"A", "", "B"}},
+        LineCase{"A\r", {"A", ""}},
         // Ctrl-Z and bytes from 0x80 up are ordinary characters.
         LineCase{"\x1a\r\n", {"\x1a", ""}}, LineCase{"\xe9t\xe9\xfe", {"\xe9t\xe9\xfe"}},
         // The longest line fits whole.
