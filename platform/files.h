@@ -108,7 +108,8 @@ void dos_getdrive(unsigned* drive);                            // 1 = A:
 
 // Runs a program and waits (AH 0x4B). The name is tried as given, then with
 // .COM, .EXE and .BAT appended; a .BAT runs through the command interpreter
-// named by COMSPEC (a POSIX shell when unset). `arg0` is passed as the
+// named by COMSPEC (a POSIX shell when unset): a DOS-style one (C:\COMMAND.COM)
+// gets /C and the batch file's DOS path, a shell the host file. `arg0` is passed as the
 // program's first argument. Returns the program's exit status, or -1 when it
 // cannot be started.
 int dos_spawn_wait(const char* program, const char* arg0);

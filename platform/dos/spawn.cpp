@@ -5,6 +5,7 @@
 // starts in the current directory of the current drive, and sees the same
 // drive map through its DOS_DRIVE_<letter> variables.
 #include "dos/drive_map.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "machine/hooks.h"
 #include "dos/short_names.h"
@@ -81,6 +82,29 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return result;
 }
 
+// The command interpreter's arguments for a batch file. A DOS-style
+// interpreter (COMSPEC a DOS path, or a file name ending in .COM or .EXE, as
+// C:\COMMAND.COM) is asked to run it with /C and its DOS path; a DOS path is
+// found through the drive map. A POSIX shell gets the host file as its
+// argument.
+std::vector<std::string> batch_arguments(std::string& interpreter, const std::string& batch) {
+    const bool named_in_dos = interpreter.find('\\') != std::string::npos ||
+                          (interpreter.size() >= 2 && interpreter[1] == ':');
+    const size_t slash = interpreter.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? interpreter : interpreter.substr(slash + 1);
+    if (!named_in_dos && !has_extension(name, ".COM") && !has_extension(name, ".EXE")) {
+        return {interpreter, batch};
+    }
+    const std::string shown = interpreter;
+    if (named_in_dos) {
+        drives::Resolved resolved;
+        if (drives::resolve(interpreter, resolved) == 0) {
+            interpreter = resolved.host;
+        }
+    }
+    return {shown, "/C", drives::dos_path(batch).value_or(batch)};
+}
+
 } // namespace
 
 // A program killed by a signal reports 128 plus the signal number, as a
@@ -98,7 +122,7 @@ int dos_spawn_wait(const char* program, const char* arg0) {
     if (found->batch) {
         const char* comspec = std::getenv("COMSPEC");
         executable = comspec != nullptr && *comspec != '\0' ? comspec : "/bin/sh";
-        args = {executable, found->host};
+        args = batch_arguments(executable, found->host);
     } else {
         args = {arg0 != nullptr ? arg0 : program};
     }

@@ -54,3 +54,30 @@ TEST_F(SpawnTest, TriesComExeAndBatInTurn) {
     }
     EXPECT_EQ(dos_spawn_wait(nullptr, nullptr), -1);
 }
+
+TEST_F(SpawnTest, ABatchFileGoesToTheInterpreterNamedByComspec) {
+    write_file(d / "run.bat", "echo hello\n");
+    // The interpreter writes the arguments it got into args.txt.
+    script(c / "command.com", "echo \"$0|$*\" > args.txt\nexit 9\n", true);
+    script(c / "myshell", "echo \"$0|$*\" > args.txt\nexit 8\n", true);
+    const std::string c_root = std::filesystem::canonical(c).string();
+    const std::string d_root = std::filesystem::canonical(d).string();
+    struct Case {
+        std::string comspec;
+        int status;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {c_root + "/command.com", 9, c_root + "/command.com|/C D:\\RUN.BAT"},
+        // Found through the drive map; a script sees its host path as $0.
+        {"C:\\COMMAND.COM", 9, c_root + "/command.com|/C D:\\RUN.BAT"},
+        {c_root + "/myshell", 8, c_root + "/myshell|" + d_root + "/run.bat"},
+    };
+    for (const Case& k : cases) {
+        setenv("COMSPEC", k.comspec.c_str(), 1);
+        std::filesystem::remove(d / "args.txt");
+        EXPECT_EQ(dos_spawn_wait("D:\\RUN", "D:\\RUN"), k.status) << k.comspec;
+        EXPECT_EQ(read_file(d / "args.txt"), k.arguments + "\n") << k.comspec;
+    }
+    unsetenv("COMSPEC");
+}
