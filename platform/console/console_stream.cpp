@@ -52,7 +52,9 @@ void write_console(const char* bytes, size_t length);
 } // namespace
 
 // Plain output: to a terminal, code page 437 shown as Unicode; elsewhere the
-// bytes as they are.
+// bytes as they are. Only the line controls (CR, LF, tab, backspace, bell)
+// act on a terminal: any other control byte, ESC above all, shows its PC
+// glyph, so that no text a program prints can become a terminal command.
 void write_plain(const char* bytes, size_t length) {
     if (plain_fd < 0)
         return;
@@ -63,7 +65,9 @@ void write_plain(const char* bytes, size_t length) {
     std::string text;
     for (size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<uint8_t>(bytes[i]);
-        if (byte < 0x80)
+        const bool plain = byte >= 0x20 && byte < 0x7F;
+        const bool line_control = byte != 0 && std::strchr("\r\n\t\b\a", byte) != nullptr;
+        if (plain || line_control)
             text += static_cast<char>(byte);
         else
             append_utf8(text, cp437::to_unicode(byte));
