@@ -4,6 +4,7 @@
 
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
+#include "install/script/escaped.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
@@ -31,7 +32,9 @@ unsigned BarCells(uint64_t part, uint64_t whole) {
 // The fatal size message: its first line as it always was, then the file
 // and both sizes.
 [[noreturn]] static void SizeMismatch(const char* source, uint64_t expected, uint64_t found) {
-    printf("\nERROR : File size mismatch\n'%s': %llu bytes expected, %llu found\n\n", source,
+    char shown[PATH_SIZE * 4];
+    printf("\nERROR : File size mismatch\n'%s': %llu bytes expected, %llu found\n\n",
+           EscapeControls(source, shown, sizeof shown),
            static_cast<unsigned long long>(expected), static_cast<unsigned long long>(found));
     exit(-1);
 }

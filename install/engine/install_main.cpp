@@ -4,7 +4,9 @@
 
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
+#include "install/script/escaped.h"
 #include "install/script/install_script.h"
+#include "install/script/script_line.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/prompts.h"
@@ -24,7 +26,8 @@ constexpr unsigned VERSION_COLUMN = 68;
 void CheckSwitches(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] == '/' || argv[i][0] == '-') {
-            printf("Invalid Switch : %s\n", argv[i]);
+            char shown[SCRIPT_LINE_SIZE * 4];
+            printf("Invalid Switch : %s\n", EscapeControls(argv[i], shown, sizeof shown));
             exit(-1);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
+#include "install/script/escaped.h"
 #include "install/script/settings.h"
 #include "platform/files.h"
 
@@ -25,7 +26,9 @@ void MeasureInstallSize() {
                 // A path too long to build is shown as far as it goes.
                 if (!fits)
                     snprintf(path, sizeof path, "%c:%s%s", source_drive, source_dir, entry.name);
-                printf("\n\nERROR : Could not locate file '%s'.\n\n", path);
+                char shown[PATH_SIZE * 4];
+                printf("\n\nERROR : Could not locate file '%s'.\n\n",
+                       EscapeControls(path, shown, sizeof shown));
                 exit(-1);
             }
             uint64_t length = 0;

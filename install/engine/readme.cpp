@@ -4,6 +4,7 @@
 
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
+#include "install/script/escaped.h"
 #include "install/script/script_line.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
@@ -48,7 +49,10 @@ void LoadReadme() {
     if (FormatPath(path, "%c:%s%s", source_drive, source_dir, name))
         file = dos_fopen(path, "rb");
     if (file == nullptr) {
-        printf("\n\nERROR : Couldn't open %c:%s%s\n\n", source_drive, source_dir, name);
+        char full[SCRIPT_LINE_SIZE * 2];
+        char shown[sizeof full * 4];
+        snprintf(full, sizeof full, "%c:%s%s", source_drive, source_dir, name);
+        printf("\n\nERROR : Couldn't open %s\n\n", EscapeControls(full, shown, sizeof shown));
         exit(-1);
     }
     char line[SCRIPT_LINE_SIZE];

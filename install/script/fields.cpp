@@ -64,19 +64,38 @@ static int HexDigit(char c) {
     return -1;
 }
 
-int32_t ParseNumberField(int n, const char* line) {
+// The number field `n` in 32 bits, wrapping as it goes; `fits` tells whether
+// its digits stayed within 32 bits.
+static uint32_t NumberValue(int n, const char* line, bool& fits) {
     char field[SCRIPT_FIELD_SIZE];
     CopyField(n, line, field);
+    fits = true;
     // Only -1 is understood as a negative number; it starts the whole field.
     if (field[0] == '-' && field[1] == '1')
-        return -1;
-    uint32_t value = 0;
+        return UINT32_MAX;
+    uint64_t value = 0;
+    const auto add = [&](unsigned base, int digit) {
+        value = value * base + static_cast<uint64_t>(digit);
+        fits = fits && value <= UINT32_MAX;
+        value &= UINT32_MAX;
+    };
     if (field[0] != '\0' && (field[1] == 'x' || field[1] == 'X')) {
         for (const char* p = field + 2; HexDigit(*p) >= 0; ++p)
-            value = value * 16 + static_cast<uint32_t>(HexDigit(*p));
+            add(16, HexDigit(*p));
     } else {
         for (const char* p = field; *p >= '0' && *p <= '9'; ++p)
-            value = value * 10 + static_cast<uint32_t>(*p - '0');
+            add(10, *p - '0');
     }
-    return static_cast<int32_t>(value);
+    return static_cast<uint32_t>(value);
+}
+
+int32_t ParseNumberField(int n, const char* line) {
+    bool fits = true;
+    return static_cast<int32_t>(NumberValue(n, line, fits));
+}
+
+bool NumberFieldFits(int n, const char* line) {
+    bool fits = true;
+    NumberValue(n, line, fits);
+    return fits;
 }

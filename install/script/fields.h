@@ -24,3 +24,7 @@ void CopyQuotedField(int n, const char* line, char* out);
 // Field `n` as a number: decimal, hexadecimal with an x as second
 // character, or -1 for anything that starts with "-1"; 0 when malformed.
 int32_t ParseNumberField(int n, const char* line);
+
+// False when the digits of field `n` give a number past 32 bits, which
+// ParseNumberField wraps.
+bool NumberFieldFits(int n, const char* line);

@@ -6,6 +6,7 @@
 
 #include "install/script/ascii_case.h"
 #include "install/script/colours.h"
+#include "install/script/escaped.h"
 #include "install/script/fields.h"
 #include "install/script/macros.h"
 #include "install/script/script_line.h"
@@ -39,10 +40,29 @@ static const ScriptCommand* FindCommand(const char* word) {
     return nullptr;
 }
 
+// A text of the script as a message shows it: control characters escaped.
+struct Shown {
+    explicit Shown(const char* text) { EscapeControls(text, shown, sizeof shown); }
+    char shown[SCRIPT_FIELD_SIZE * 4];
+};
+
+// A number is read in 32 bits: one with more digits is refused rather than
+// wrapped into another number.
+static bool NumberFits(const ScriptLine& line, int field) {
+    if (NumberFieldFits(field, line.text))
+        return true;
+    char text[SCRIPT_FIELD_SIZE];
+    CopyField(field, line.text, text);
+    return Refuse(line, "\n\nERROR : Number '%s' too large in line %lu of INSTALL.SET\n\n",
+                  Shown(text).shown, line.number);
+}
+
 // The structural limits of the record are refused with a message rather
 // than cut or skipped: a script that silently lost a language, a text or a
 // file would install something other than its author meant.
 static bool ReadLanguage(const ScriptLine& line, int languages, int* language) {
+    if (!NumberFits(line, 1))
+        return false;
     const int32_t value = ParseNumberField(1, line.text);
     if (value < 0 || value >= languages)
         return Refuse(line,
@@ -53,6 +73,8 @@ static bool ReadLanguage(const ScriptLine& line, int languages, int* language) {
 }
 
 static bool ReadTextIndex(const ScriptLine& line, int* index) {
+    if (!NumberFits(line, 2))
+        return false;
     const int32_t value = ParseNumberField(2, line.text);
     if (value < 0 || value >= TEXT_INDEX_COUNT)
         return Refuse(line,
@@ -73,12 +95,14 @@ static bool RoomFor(const ScriptLine& line, const char* keyword, unsigned long c
 // File, directory and read-me names are joined to dest_dir and source_dir.
 // A name that starts at a root, names a drive or climbs with ".." would
 // reach outside them, so the script is refused; subdirectories are fine.
-static bool StaysInside(const char* name) {
+// The read-me is only read, never written: its name may climb out of
+// source_dir (`may_climb`), and the drive keeps it from going further.
+static bool StaysInside(const char* name, bool may_climb) {
     if (name[0] == '\\' || name[0] == '/')
         return false;
     if (name[0] != '\0' && name[1] == ':')
         return false;
-    for (const char* part = name; *part != '\0';) {
+    for (const char* part = name; *part != '\0' && !may_climb;) {
         const size_t length = std::strcspn(part, "\\/");
         if (length == 2 && part[0] == '.' && part[1] == '.')
             return false;
@@ -89,13 +113,13 @@ static bool StaysInside(const char* name) {
     return true;
 }
 
-static bool CheckPath(const ScriptLine& line, const char* name) {
-    if (StaysInside(name))
+static bool CheckPath(const ScriptLine& line, const char* name, bool may_climb = false) {
+    if (StaysInside(name, may_climb))
         return true;
     return Refuse(line,
                   "\n\nERROR : Unsafe path '%s' in line %lu of INSTALL.SET: a name must not start "
                   "with a drive or a backslash, nor contain '..'\n\n",
-                  name, line.number);
+                  Shown(name).shown, line.number);
 }
 
 // Stores a copy of `text` in `slot`, giving back what was there.
@@ -159,15 +183,18 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
     case ScriptAction::file_name: {
         if (!RoomFor(line, command.keyword, s.file_count, MAX_FILES))
             return false;
+        CopyField(3, line.text, text);
+        const bool measure = text[0] == '?';
+        if (!NumberFits(line, 1) || (!measure && !NumberFits(line, 3)))
+            return false;
         CopyQuotedField(2, line.text, text);
         if (!CheckPath(line, text))
             return false;
         FileEntry& entry = s.files[s.file_count];
         if (!StoreText(line, &entry.name, text))
             return false;
+        entry.measure_size = measure;
         entry.disk = static_cast<uint8_t>(ParseNumberField(1, line.text) & 0xFF);
-        CopyField(3, line.text, text);
-        entry.measure_size = text[0] == '?';
         entry.size = entry.measure_size ? 0 : static_cast<uint32_t>(ParseNumberField(3, line.text));
         Note(line, &ScriptTrace::file_line, s.file_count);
         ++s.file_count;
@@ -217,9 +244,8 @@ static bool CarryOut(const ScriptCommand& command, const ScriptLine& line) {
         if (!ReadLanguage(line, PRODUCT_LANGUAGE_COUNT, &language))
             return false;
         CopyQuotedField(2, line.text, text);
-        // Checked as stored: cutting could leave a ".." at the end.
         text[SETTING_SIZE - 1] = '\0';
-        if (!CheckPath(line, text))
+        if (!CheckPath(line, text, true))
             return false;
         StoreFixed(s.readme_file[language], text);
         Note(line, &ScriptTrace::readme_line, static_cast<size_t>(language));
@@ -277,7 +303,8 @@ static int ReadLines(FILE* script, char* message, ScriptTrace* trace) {
         CopyField(0, text, word);
         const ScriptCommand* command = FindCommand(word);
         if (command == nullptr) {
-            Refuse(line, "\n\nERROR : Unknown command '%s' encountered in INSTALL.SET\n\n", word);
+            Refuse(line, "\n\nERROR : Unknown command '%s' encountered in INSTALL.SET\n\n",
+                   Shown(word).shown);
             if (stops_here())
                 return -1;
             continue;

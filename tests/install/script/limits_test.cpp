@@ -90,20 +90,26 @@ TEST_F(ScriptLimitsTest, TablesHoldTheirCapacityAndRefuseOneMore) {
 
 TEST_F(ScriptLimitsTest, NamesThatLeaveTheirDirectoryAreRefused) {
     const std::string commands[] = {"FILENAME 1 ", "DIRECTORY ", "READMEFILE 0 "};
-    const std::string names[] = {
-        R"(\AUTOEXEC.BAT)",
-        "/etc/passwd",
-        R"(C:\AUTOEXEC.BAT)",
-        "c:AUTOEXEC.BAT",
-        R"(..\X)",
-        R"(DATA\..\..\X)",
-        "DATA/../X",
-        "..",
-        R"(DATA\..)",
-        R"(\)",
+    struct Name {
+        std::string name;
+        bool readme_too; // the read-me may climb: it is only read
+    };
+    const Name names[] = {
+        {R"(\AUTOEXEC.BAT)", true},
+        {"/etc/passwd", true},
+        {R"(C:\AUTOEXEC.BAT)", true},
+        {"c:AUTOEXEC.BAT", true},
+        {R"(..\X)", false},
+        {R"(DATA\..\..\X)", false},
+        {"DATA/../X", false},
+        {"..", false},
+        {R"(DATA\..)", false},
+        {R"(\)", true},
     };
     for (const std::string& command : commands)
-        for (const std::string& name : names) {
+        for (const auto& [name, readme_too] : names) {
+            if (command == "READMEFILE 0 " && !readme_too)
+                continue;
             const std::string line = command + "\"" + name + "\" 10";
             const ScriptRun run = ReadScript(DosLines({"REM first", line}));
             EXPECT_EQ(run.result, -1) << "line: " << line;
@@ -139,11 +145,59 @@ TEST_F(ScriptLimitsTest, ReadmeNameIsCheckedAsStoredAfterCutting) {
     ScriptRun run = ReadScript(DosLines({"READMEFILE 0 \"" + kept + ".\""}));
     ASSERT_EQ(run.result, 0) << run.message;
     EXPECT_EQ(std::string(s.readme_file[0]), kept);
-    // 140 characters, then "\.." then more: cut to end on "..", refused.
+    // 140 characters, then "\.." then more: cut to end on "..", which a
+    // read-me name may do.
     const std::string climbing = std::string(140, 'D') + "\\..X";
     run = ReadScript(DosLines({"READMEFILE 0 \"" + climbing + "\""}));
-    EXPECT_EQ(run.result, -1);
-    EXPECT_NE(run.message.find(std::string(140, 'D') + "\\..'"), std::string::npos) << run.message;
+    ASSERT_EQ(run.result, 0) << run.message;
+    EXPECT_EQ(std::string(s.readme_file[0]), std::string(140, 'D') + "\\..");
+}
+
+TEST_F(ScriptLimitsTest, AReadmeNameMayClimbOutOfTheSourceDirectory) {
+    const ScriptRun run = ReadScript(DosLines({R"(READMEFILE 0 "..\DOCS\README.TXT")"}));
+    ASSERT_EQ(run.result, 0) << run.message;
+    EXPECT_STREQ(s.readme_file[0], R"(..\DOCS\README.TXT)");
+}
+
+TEST_F(ScriptLimitsTest, NumbersPastThirtyTwoBitsAreRefusedNotWrapped) {
+    const RefusedCase cases[] = {
+        {R"(FILENAME 1 "A.DAT" 4294967297)", "Number '4294967297' too large in line 2"},
+        {R"(FILENAME 1 "A.DAT" 0x100000000)", "Number '0x100000000' too large in line 2"},
+        {R"(FILENAME 99999999999 "A.DAT" ?)", "Number '99999999999' too large in line 2"},
+        {R"(MENUTEXT 0 4294967299 "x")", "Number '4294967299' too large in line 2"},
+        {R"(MENUDETAIL 4294967296 1 "x")", "Number '4294967296' too large in line 2"},
+        {R"(PRODUCTNAME 18446744073709551617 "x")",
+         "Number '18446744073709551617' too large in line 2"},
+    };
+    for (const RefusedCase& c : cases) {
+        const ScriptRun run =
+            ReadScript(DosLines({"REM first", c.line, R"(MENUTEXT 0 1 "after")"}));
+        EXPECT_EQ(run.result, -1) << "line: " << c.line;
+        EXPECT_EQ(run.message, "\n\nERROR : " + c.message + " of INSTALL.SET\n\n")
+            << "line: " << c.line;
+        EXPECT_EQ(s.file_count, 0u) << c.line;
+    }
+    const ScriptRun run = ReadScript(DosLines({R"(FILENAME 1 "A.DAT" 4294967295)",
+                                               R"(FILENAME 1 "B.DAT" 0xFFFFFFFF)"}));
+    ASSERT_EQ(run.result, 0) << run.message;
+    EXPECT_EQ(s.files[0].size, 4294967295u);
+    EXPECT_EQ(s.files[1].size, 4294967295u);
+}
+
+TEST_F(ScriptLimitsTest, ControlCharactersInMessagesAreEscaped) {
+    const RefusedCase cases[] = {
+        {"FILENAME 1 \"\\\x1b]0;owned\x07\" 1",
+         "Unsafe path '\\\\x1B]0;owned\\x07' in line 2 of INSTALL.SET: a name must not start "
+         "with a drive or a backslash, nor contain '..'"},
+        {"X\"\x1b[2J\x7f\"", "Unknown command 'X\"\\x1B[2J\\x7F\"' encountered in INSTALL.SET"},
+        {"MENUTEXT 0 99999999999\"\x1b[2J\" \"x\"",
+         "Number '99999999999\"\\x1B[2J\"' too large in line 2 of INSTALL.SET"},
+    };
+    for (const RefusedCase& c : cases) {
+        const ScriptRun run = ReadScript(DosLines({"REM first", c.line}));
+        EXPECT_EQ(run.result, -1);
+        EXPECT_EQ(run.message, "\n\nERROR : " + c.message + "\n\n");
+    }
 }
 
 TEST_F(ScriptLimitsTest, OverlongTextsAreCut) {
