@@ -102,13 +102,14 @@ void InstallE2eTest::TearDown() {
     std::filesystem::remove_all(root, ignored);
 }
 
-void InstallE2eTest::WriteScript(const std::string& extra) {
+void InstallE2eTest::WriteScript(const std::string& extra, const std::string& line_end) {
     std::string text = std::string(e2e_script) + extra;
     std::string dos;
     for (char c : text) {
         if (c == '\n')
-            dos += '\r';
-        dos += c;
+            dos += line_end;
+        else
+            dos += c;
     }
     WriteCd("INSTALL.SET", dos);
 }

@@ -17,8 +17,8 @@ class InstallE2eTest : public ::testing::Test {
     void TearDown() override;
 
     // INSTALL.SET: the base script (languages 0 and 3, product under \SRC\,
-    // destination C:\PROD\) followed by `extra` ("\n" becomes CR LF).
-    void WriteScript(const std::string& extra);
+    // destination C:\PROD\) followed by `extra` ("\n" becomes `line_end`).
+    void WriteScript(const std::string& extra, const std::string& line_end = "\r\n");
     // A file on the CD: `name` relative to the CD's root, "/" separated.
     void WriteCd(const std::string& name, const std::string& content);
     // Starts the installer in the CD's root.
