@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct Row {
     std::function<void(FaultTableTest&)> at_main_menu = nullptr; // before the action
     std::function<void(FaultTableTest&)> check = nullptr;        // after the end
 };
+
+// A row by its name in test listings.
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
