@@ -15,6 +15,12 @@ int rows();
 // times a second; sooner calls are folded into the next).
 void present();
 
+// True when the text page written now would reach the terminal at the next
+// update; false while updates are being folded by the rate limit, so that a
+// page written meanwhile would never be seen as it is. Without a terminal
+// always true: the page itself is then what is read.
+bool update_due();
+
 // Tests: fix the number of rows; no terminal is drawn (even when standard
 // output is one) until reset().
 void set_rows(int rows);

@@ -108,8 +108,15 @@ uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
 }
 
 // Rewrites texts 15, 16 and 17 (the file, its bar, the bar of the whole run),
-// shows the screen and throws away the keys pressed meanwhile.
+// shows the screen and throws away the keys pressed meanwhile. A screen the
+// display would not take (it takes about 70 a second, and a piece takes far
+// less) is not composed at all: the next one it takes shows the progress as
+// it then stands.
 void ShowCopyProgress(uint32_t index, uint64_t copied, uint64_t overall) {
+    if (!ScreenWanted()) {
+        FlushKeyboard();
+        return;
+    }
     const FileEntry& entry = install_settings.files[index];
     char bar[BAR_CELLS + 1];
     RewriteText(15, "%s '%s'", TextOf(41), entry.name);

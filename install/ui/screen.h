@@ -28,6 +28,9 @@ extern const char background_line[SCREEN_COLUMNS + 1];
 
 // Copies the whole buffer to the colour text page at 0xB8000.
 void PresentScreen();
+// True when a screen presented now would be seen: the display takes about
+// 70 screens a second, and one presented between two of them never shows.
+bool ScreenWanted();
 
 // Writes `text` from (column, row) to the right; a tab moves the column to
 // the next multiple of 8 and leaves the cells it skips alone. Writing runs on

@@ -2,6 +2,7 @@
 #include "install/ui/screen.h"
 
 #include "platform/memory.h"
+#include "platform/video.h"
 
 #include <cstring>
 
@@ -25,6 +26,10 @@ static void PutCell(uint32_t cell, uint8_t character, uint8_t attribute) {
 
 void PresentScreen() {
     std::memcpy(linear(platform::memory::text_page), ScreenBuffer, sizeof ScreenBuffer);
+}
+
+bool ScreenWanted() {
+    return platform::video::update_due();
 }
 
 // Writes up to the cell before `end`. The column is counted from the row's

@@ -257,6 +257,13 @@ void present() {
     screen::present(false);
 }
 
+bool update_due() {
+    const State& s = state();
+    if (!s.up || !terminal_writer::is_open() || !s.presented || s.shown_blank)
+        return true;
+    return clock::now_us() - s.last_present_us >= frame_us;
+}
+
 void set_rows(int rows) {
     state().rows_override = std::clamp(rows, 1, screen::max_rows);
     terminal_writer::disable(true);
