@@ -12,7 +12,8 @@
 //   terminal  bytes and write() calls per update: a menu move against
 //             whiptail's, a copy progress step against whiptail's gauge
 //             (counted under strace, so in one run each, untimed).
-// BENCH_ROUNDS sets the rounds (at least 7 by default).
+// BENCH_ROUNDS sets the rounds (7 by default); BENCH_ONLY names the groups
+// to run (menu, tonebench, copy, terminal; all by default).
 #include "harness.h"
 
 #include <fcntl.h>
@@ -603,11 +604,19 @@ int main() {
     const fs::path root = TmpfsRoot(mounted);
     if (root.empty())
         return 1;
+    const std::string only = getenv("BENCH_ONLY") ? getenv("BENCH_ONLY") : "";
+    const auto wanted = [&only](const char* group) {
+        return only.empty() || only.find(group) != std::string::npos;
+    };
     printf("%d rounds, taking turns; each figure: min / median, ratio of the medians\n", rounds);
-    MenuFigures(root, rounds);
-    TonebenchFigures(root, rounds);
-    CopyFigures(root, rounds);
-    ProgressFigures(root);
+    if (wanted("menu"))
+        MenuFigures(root, rounds);
+    if (wanted("tonebench"))
+        TonebenchFigures(root, rounds);
+    if (wanted("copy"))
+        CopyFigures(root, rounds);
+    if (wanted("terminal"))
+        ProgressFigures(root);
     fs::remove_all(root / "c");
     if (mounted)
         umount(root.c_str());
