@@ -7,7 +7,9 @@
 #include "machine/timer.h"
 #include "console/terminal_writer.h"
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -94,6 +96,40 @@ void poll() {
         s.decoder.mouse.pop_front();
 }
 
+namespace {
+
+// A signal that must end a wait (a resize) writes a byte here; the wait
+// watches it beside standard input, so a signal that comes just before the
+// wait begins still ends it.
+std::atomic<int> wake_write_fd{-1};
+int wake_read_fd = -1;
+
+void open_wake_pipe() {
+    if (wake_read_fd >= 0)
+        return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    wake_read_fd = fds[0];
+    wake_write_fd = fds[1];
+}
+
+void drain_wake_pipe() {
+    uint8_t bytes[64];
+    while (read(wake_read_fd, bytes, sizeof bytes) > 0) {
+    }
+}
+
+} // namespace
+
+void interrupt_wait() {
+    const int fd = wake_write_fd.load();
+    const uint8_t byte = 1;
+    if (fd >= 0 && write(fd, &byte, 1) < 0) {
+        // The pipe is full: a wake-up is waiting already.
+    }
+}
+
 uint64_t idle_waits() {
     return state().idle_waits;
 }
@@ -122,14 +158,14 @@ void wait(uint64_t timeout_us) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(wait_us, idle_sleep_us)));
         return;
     }
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (wait_us == forever) {
-        ppoll(&p, 1, nullptr, nullptr);
-        return;
-    }
+    open_wake_pipe();
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_fd, POLLIN, 0}};
+    const nfds_t watched = wake_read_fd >= 0 ? 2 : 1;
     const timespec t{static_cast<time_t>(wait_us / 1000000),
                      static_cast<long>(wait_us % 1000000) * 1000};
-    ppoll(&p, 1, &t, nullptr);
+    ppoll(p, watched, wait_us == forever ? nullptr : &t, nullptr);
+    if (watched == 2 && (p[1].revents & POLLIN))
+        drain_wake_pipe();
 }
 
 void idle_poll() {

@@ -29,6 +29,9 @@ uint64_t idle_wait_us();
 // Shows what the frame limit held back, then sleeps until input may have
 // arrived, a signal or resize came, or `timeout_us` (or forever) passes.
 void wait(uint64_t timeout_us);
+// Ends the current or the next wait at once; async-signal-safe, for the
+// signal handlers (a resize).
+void interrupt_wait();
 
 bool key_waiting();
 uint8_t take_key();

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include "console/console_stream.h"
+#include "console/input.h"
 #include "machine/hooks.h"
 #include "console/screen.h"
 #include "audio/speaker.h"
@@ -50,6 +51,7 @@ void on_stop(int) {
 
 void on_resize(int) {
     screen::note_resize();
+    input::interrupt_wait();
 }
 
 void on_exit_handler(int status, void*) {
