@@ -6,6 +6,7 @@
 
 #include "platform/memory.h"
 
+#include <string>
 #include <utility>
 
 namespace drivers {
@@ -23,6 +24,20 @@ constexpr uint64_t effect_hold_clocks = timer_clock_hz / 2;
 uint8_t* block_at(uint16_t segment) {
     return linear(uint32_t{segment} << 4);
 }
+
+// The synthesiser of the card shut down last, with the settings it was made
+// from: initialising that card again with the same settings (a player
+// switching back to it) takes it back at once instead of loading its bank
+// again. One is kept, so that a bank stays in memory only while it may be
+// wanted back.
+struct Spare {
+    CardId card{};
+    std::string source;
+    std::unique_ptr<Synth> synth;
+};
+
+std::mutex spare_mutex;
+Spare spare;
 
 } // namespace
 
@@ -123,7 +138,20 @@ void Card::initialise() {
             synth_->silence();
         need_synth = !synth_;
     }
-    if (need_synth)
+    if (need_synth) {
+        std::string source = synth_source(info_.id);
+        std::unique_ptr<Synth> kept;
+        {
+            std::lock_guard spare_lock(spare_mutex);
+            if (spare.synth && spare.card == info_.id && spare.source == source)
+                kept = std::move(spare.synth);
+        }
+        std::lock_guard lock(mutex_);
+        source_ = std::move(source);
+        if (kept)
+            synth_ = std::move(kept);
+    }
+    if (need_synth && !has_synth())
         start_loading();
     // Joining and leaving the output happen outside the card's lock: the
     // output holds its own lock while it renders the card.
@@ -148,12 +176,23 @@ void Card::shut_down() {
     }
     if (attached_.exchange(false))
         platform::audio::detach(this);
+    if (old_synth) {
+        std::lock_guard spare_lock(spare_mutex);
+        std::swap(spare.synth, old_synth);
+        spare.card = info_.id;
+        spare.source = source_;
+    }
 }
 
 // The synthesiser and its bank load on a thread of their own from the
 // moment the card is initialised (a compressed SoundFont takes seconds to
 // decode), so samples play meanwhile and a tune asked for later starts at
 // once.
+bool Card::has_synth() {
+    std::lock_guard lock(mutex_);
+    return synth_ != nullptr;
+}
+
 void Card::start_loading() {
     std::lock_guard load_lock(load_mutex_);
     if (!loading_.valid())

@@ -40,6 +40,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace drivers {
@@ -61,6 +62,7 @@ class Card : public platform::audio::Source {
 
     void initialise();
     void shut_down();
+    bool has_synth();
     void start_loading();
     void adopt_synth();
     bool play_tune(uint8_t tune_no, uint16_t segment);
@@ -74,6 +76,7 @@ class Card : public platform::audio::Source {
     Mixer mixer_;
     Sequencer sequencer_;
     std::unique_ptr<Synth> synth_;
+    std::string source_; // the settings synth_ is made from
     // The synthesiser being loaded since the card was initialised; only the
     // main line (functions 0, 1, 4 and 5) touches it.
     std::mutex load_mutex_;

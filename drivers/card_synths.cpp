@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 namespace drivers {
@@ -58,6 +59,7 @@ MadeSynth sound_canvas(unsigned rate_hz) {
     options.gs = true;
     options.reverb = true;
     options.chorus = true;
+    options.gain = 0.66; // MuseScore General is some 4 dB quieter than the GM fonts
     return soundfont_card(CardId::sound_canvas, musescore_general, options, rate_hz);
 }
 
@@ -86,6 +88,17 @@ MadeSynth general_midi(unsigned rate_hz) {
 }
 
 } // namespace
+
+std::string synth_source(CardId card) {
+    std::string source;
+    for (const std::string& name :
+         {"TONEBENCH_SOUNDFONT_" + std::to_string(static_cast<int>(card) + 1),
+          std::string("TONEBENCH_SOUNDFONT"), std::string("TONEBENCH_MIDI_OUT")}) {
+        const char* value = std::getenv(name.c_str());
+        source += name + "=" + (value ? value : "") + "\n";
+    }
+    return source;
+}
 
 MadeSynth make_synth(CardId card, unsigned rate_hz) {
     switch (card) {

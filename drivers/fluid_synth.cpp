@@ -23,7 +23,8 @@ void quiet_fluidsynth() {
 class FluidSynth : public Synth {
   public:
     FluidSynth(fluid_settings_t* settings, fluid_synth_t* synth, unsigned rate_hz)
-        : settings_(settings), synth_(synth), tail_frames_(size_t{rate_hz} * tail_s) {}
+        : settings_(settings), synth_(synth), rate_hz_(rate_hz),
+          tail_frames_(size_t{rate_hz} * tail_s) {}
     ~FluidSynth() override {
         delete_fluid_synth(synth_);
         delete_fluid_settings(settings_);
@@ -60,9 +61,17 @@ class FluidSynth : public Synth {
         }
     }
 
+    // FluidSynth ends the voices at its next rendering, and a reset before
+    // that would keep them sounding; the reverb and chorus keep ringing in
+    // their delay lines. So: voices off, a few frames rendered to end them,
+    // the reset, then a second rendered with no voice left (under a
+    // millisecond of CPU) to empty the delay lines. All of it is thrown away.
     void silence() override {
         fluid_synth_all_sounds_off(synth_, -1);
+        discard(64);
         fluid_synth_system_reset(synth_);
+        discard(rate_hz_);
+        quiet_frames_ = tail_frames_;
     }
 
     // Once no voice has sounded for longer than any reverb tail, the synth
@@ -75,7 +84,6 @@ class FluidSynth : public Synth {
         } else {
             quiet_frames_ += frames;
         }
-        constexpr size_t chunk = 1024;
         scratch_.resize(2 * chunk);
         while (frames > 0) {
             const size_t n = std::min(frames, chunk);
@@ -90,9 +98,21 @@ class FluidSynth : public Synth {
 
   private:
     static constexpr size_t tail_s = 3;
+    static constexpr size_t chunk = 1024;
+
+    void discard(size_t frames) {
+        scratch_.resize(2 * chunk);
+        while (frames > 0) {
+            const size_t n = std::min(frames, chunk);
+            fluid_synth_write_float(synth_, static_cast<int>(n), scratch_.data(), 0, 2,
+                                    scratch_.data(), 1, 2);
+            frames -= n;
+        }
+    }
 
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
+    const unsigned rate_hz_;
     const size_t tail_frames_;
     size_t quiet_frames_ = 0;
     std::vector<float> scratch_;

@@ -35,4 +35,9 @@ struct MadeSynth {
 // compressed SoundFont is decoded whole).
 MadeSynth make_synth(CardId card, unsigned rate_hz);
 
+// What make_synth would make the card's synthesiser from (the settings in
+// the environment that choose it): two calls that answer alike would make
+// the same synthesiser.
+std::string synth_source(CardId card);
+
 } // namespace drivers

@@ -1,5 +1,5 @@
 // Writes the demo media into the directory given: the samples, and the demo
-// tune once under each card's tune prefix (SBDEMO.SND, AWDEMO.SND, ...).
+// tune of each card under its tune prefix (SBDEMO.SND, AWDEMO.SND, ...).
 #include "demo_samples.h"
 #include "demo_tune.h"
 #include "sample_file.h"
@@ -38,13 +38,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const auto tune = tools::demo_tune();
     for (const drivers::CardInfo& card : drivers::cards) {
         std::string name;
         for (char c : card.tune_prefix)
             name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         name += "DEMO.SND";
-        if (!write_file(dir / name, tune)) {
+        if (!write_file(dir / name, tools::demo_tune(card.id))) {
             std::fprintf(stderr, "make_media: cannot write %s\n", name.c_str());
             return 1;
         }

@@ -1,10 +1,9 @@
-// The render tool's code path: tunes and samples played on each card by
-// the manual clock, collected frame by frame.
+// The render tool's code path for samples, and the input it refuses. The
+// cards' tunes through it: card_sound_test.cpp.
 #include "midi_builder.h"
 
 #include "drivers/midi_file.h"
 #include "drivers/sample_header.h"
-#include "drivers/sequencer.h"
 #include "tools/demo_tune.h"
 #include "tools/render.h"
 
@@ -17,35 +16,12 @@
 
 namespace {
 
-constexpr double tick_s = double(tools::render_divisor) / drivers::timer_clock_hz;
-
 std::vector<float> frames_of(tools::RenderResult result) {
     if (const auto* error = std::get_if<std::string>(&result)) {
         ADD_FAILURE() << *error;
         return {};
     }
     return std::move(std::get<tools::Rendering>(result).frames);
-}
-
-float peak(const std::vector<float>& frames) {
-    float p = 0;
-    for (float f : frames)
-        p = std::max(p, std::fabs(f));
-    return p;
-}
-
-TEST(Render, EveryCardPlaysTheDemoTuneAudiblyForAsLongAsTheFileSays) {
-    const auto bytes = tools::demo_tune();
-    const auto tune = drivers::read_midi_file(bytes.data(), bytes.size());
-    ASSERT_TRUE(tune);
-    for (const drivers::CardInfo& card : drivers::cards) {
-        if (card.id == drivers::CardId::general_midi && std::getenv("TONEBENCH_MIDI_OUT"))
-            continue;
-        const auto frames = frames_of(tools::render_tune(card, bytes));
-        const double seconds = double(frames.size() / 2) / platform::audio::mix_rate_hz;
-        EXPECT_NEAR(seconds, tune->length_s, tick_s) << card.title;
-        EXPECT_GT(peak(frames), 0.05f) << card.title;
-    }
 }
 
 TEST(Render, ASampleComesOutAsItsOwnBytes) {
@@ -63,7 +39,7 @@ TEST(Render, ASampleComesOutAsItsOwnBytes) {
 }
 
 TEST(Render, InputItCannotPlayIsRefusedWithAReason) {
-    std::vector<uint8_t> huge = tools::demo_tune();
+    std::vector<uint8_t> huge = tools::demo_tune(drivers::CardId::general_midi);
     // A valid file padded past the tune area by a track holding one long
     // text event (70000 bytes: 0x84 0xA2 0x70 as a variable-length number).
     std::vector<uint8_t> padding{0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70};

@@ -1,4 +1,5 @@
 // The demo media and the sample file writer.
+#include "drivers/driver_image.h"
 #include "drivers/midi_file.h"
 #include "drivers/sample_header.h"
 #include "tools/convert.h"
@@ -14,20 +15,58 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <unistd.h>
 
 namespace {
 
-TEST(DemoMedia, TheTuneIsAValidFormatOneFileOfSomeSeconds) {
-    const auto bytes = tools::demo_tune();
-    ASSERT_GT(bytes.size(), 14u);
-    EXPECT_EQ(bytes[9], 1) << "format 1";
-    const auto tune = drivers::read_midi_file(bytes.data(), bytes.size());
-    ASSERT_TRUE(tune);
-    EXPECT_GT(tune->messages.size(), 100u);
-    EXPECT_GT(tune->length_s, 10.0);
-    EXPECT_LT(tune->length_s, 30.0);
+TEST(DemoMedia, EachCardHasATuneOfItsOwnThatFitsTheTuneArea) {
+    std::vector<std::vector<uint8_t>> seen;
+    for (const drivers::CardInfo& card : drivers::cards) {
+        const auto bytes = tools::demo_tune(card.id);
+        ASSERT_GT(bytes.size(), 14u) << card.title;
+        EXPECT_EQ(bytes[9], 1) << card.title << ": format 1";
+        EXPECT_LE(bytes.size(), drivers::block_size - drivers::build_image(card).size())
+            << card.title;
+        const auto tune = drivers::read_midi_file(bytes.data(), bytes.size());
+        ASSERT_TRUE(tune) << card.title;
+        EXPECT_GT(tune->messages.size(), 100u) << card.title;
+        EXPECT_GE(tune->length_s, 20.0) << card.title;
+        EXPECT_LE(tune->length_s, 40.0) << card.title;
+        for (const auto& other : seen)
+            EXPECT_NE(bytes, other) << card.title;
+        seen.push_back(bytes);
+    }
+}
+
+// The Sound Canvas tune picks a variation sound (bank 8) and a drum kit
+// other than the standard one; the LAPC-1 tune keeps to the MT-32's
+// channels 2 to 10 and uses several of its parts.
+TEST(DemoMedia, TheGsAndMt32TunesUseWhatTheirCardsHave) {
+    const auto gs_bytes = tools::demo_tune(drivers::CardId::sound_canvas);
+    const auto gs = drivers::read_midi_file(gs_bytes.data(), gs_bytes.size());
+    ASSERT_TRUE(gs);
+    bool variation = false, kit = false;
+    for (const auto& m : gs->messages) {
+        variation |= (m.status & 0xF0) == 0xB0 && m.data1 == 0 && m.data2 == 8;
+        kit |= m.status == 0xC9 && m.data1 != 0;
+    }
+    EXPECT_TRUE(variation);
+    EXPECT_TRUE(kit);
+
+    const auto mt_bytes = tools::demo_tune(drivers::CardId::lapc);
+    const auto mt = drivers::read_midi_file(mt_bytes.data(), mt_bytes.size());
+    ASSERT_TRUE(mt);
+    std::set<int> channels;
+    for (const auto& m : mt->messages) {
+        const int channel = m.status & 0x0F;
+        EXPECT_GE(channel, 1);
+        EXPECT_LE(channel, 9);
+        channels.insert(channel);
+    }
+    EXPECT_GE(channels.size(), 6u);
+    EXPECT_TRUE(channels.count(9)) << "the rhythm part";
 }
 
 TEST(DemoMedia, SamplesHaveShortOnesALoopAndOneTooLargeForABuffer) {

@@ -40,22 +40,41 @@ class Tunes : public CardTest {
 };
 
 TEST_F(Tunes, DemoTuneRendersAudibly) {
-    load_tune(tools::demo_tune());
+    load_tune(tools::demo_tune(drivers::CardId::sound_blaster));
     ASSERT_EQ(call(4, 1).h.al, 0);
     const size_t from = rendered();
     tick(140);
     EXPECT_GT(peak_since(from), 0.05f);
 }
 
-TEST_F(Tunes, StopSilencesTheTune) {
-    load_tune(tools::demo_tune());
-    ASSERT_EQ(call(4, 1).h.al, 0);
-    tick(70);
-    ASSERT_EQ(call(7).h.al, 0);
-    tick(35);
-    const size_t from = rendered();
-    tick(70);
-    EXPECT_LT(peak_since(from), 0.001f);
+// Stop (function 7) and a new tune cut the old one off at once on every
+// card: nothing of it, release or reverb, is heard 30 ms later. The new
+// tune's first note falls 2 s in, so the second after the call is the old
+// tune's alone.
+TEST_F(Tunes, StopAndANewTuneSilenceTheTuneWithin30Ms) {
+    unsetenv("TONEBENCH_MIDI_OUT");
+    const size_t frames_30ms = 22050 * 30 / 1000;
+    for (const drivers::CardInfo& card : drivers::cards) {
+        for (const bool new_tune : {false, true}) {
+            call(1);
+            start(card);
+            load_tune(tools::demo_tune(card.id));
+            ASSERT_EQ(call(4, 1).h.al, 0) << card.title;
+            tick(210);
+            ASSERT_GT(peak_since(rendered() - 22050), 0.01f) << card.title << ": sounding";
+            const size_t from = rendered();
+            if (new_tune) {
+                load_tune(one_note(1920));
+                ASSERT_EQ(call(4, 1).h.al, 0) << card.title;
+            } else {
+                ASSERT_EQ(call(7).h.al, 0) << card.title;
+            }
+            tick(70);
+            ASSERT_GT(rendered(), from + frames_30ms);
+            EXPECT_LT(peak_since(from + frames_30ms), 0.0005f)
+                << card.title << (new_tune ? ", new tune" : ", stop");
+        }
+    }
 }
 
 TEST_F(Tunes, EachTickMovesTheTuneOnByOneTimerPeriod) {
@@ -124,7 +143,7 @@ TEST_F(Tunes, AnEffectIsAPercussionHit) {
 }
 
 TEST_F(Tunes, SamplesPlayOnBesideATune) {
-    load_tune(tools::demo_tune());
+    load_tune(tools::demo_tune(drivers::CardId::sound_blaster));
     ASSERT_EQ(call(4, 1).h.al, 0);
     load_sample(0, std::vector<uint8_t>(20000, 200));
     ASSERT_EQ(play(0), 0);
@@ -148,7 +167,7 @@ TEST_F(CardTest, AMissingSoundFontRefusesTunesAndIsTold) {
         setenv(c.variable, c.file, 1);
         call(1);
         start(c.card);
-        load_tune(tools::demo_tune());
+        load_tune(tools::demo_tune(drivers::CardId::sound_blaster));
         EXPECT_NE(call(4, 1).h.al, 0) << c.variable;
         EXPECT_NE(call(5, 0, 0x5A5A, 127).h.al, 0) << c.variable;
         EXPECT_EQ(call(7).h.al, 0) << c.variable;

@@ -68,7 +68,7 @@ void fluidsynth_cost() {
         return;
     }
     const double load_s = seconds_since(load_start);
-    const auto bytes = tools::demo_tune();
+    const auto bytes = tools::demo_tune(drivers::CardId::awe32);
     drivers::Sequencer sequencer;
     sequencer.start(*drivers::read_midi_file(bytes.data(), bytes.size()));
     constexpr uint32_t divisor = 17015;

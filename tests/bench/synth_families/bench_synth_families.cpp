@@ -153,13 +153,16 @@ void patch_cost(const std::vector<uint8_t>& bytes, const drivers::MidiTune& tune
 } // namespace
 
 int main() {
-    const auto bytes = tools::demo_tune();
-    const auto tune = drivers::read_midi_file(bytes.data(), bytes.size());
-    if (!tune) {
-        std::printf("the demo tune does not read\n");
+    // Each card on its own demo tune.
+    const auto fm_bytes = tools::demo_tune(drivers::CardId::sound_blaster);
+    const auto patch_bytes = tools::demo_tune(drivers::CardId::gravis_ultrasound);
+    const auto fm_tune = drivers::read_midi_file(fm_bytes.data(), fm_bytes.size());
+    const auto patch_tune = drivers::read_midi_file(patch_bytes.data(), patch_bytes.size());
+    if (!fm_tune || !patch_tune) {
+        std::printf("a demo tune does not read\n");
         return 1;
     }
-    opl_cost(*tune);
-    patch_cost(bytes, *tune);
+    opl_cost(*fm_tune);
+    patch_cost(patch_bytes, *patch_tune);
     return 0;
 }
