@@ -270,6 +270,12 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
          },
          {"INSTALL.SET:@: error: read-me file 'NOTHERE.TXT' of language 0 is not on disk 1 "
           "(looked for TONEBNCH/NOTHERE.TXT)"}},
+        {"read-me file outside the source folder",
+         [](T& t) {
+             WriteFile(t.cd / "LIESME.TXT", "Lies mich.\r\n");
+             t.Replace({"READMEFILE", "3"}, R"(READMEFILE 3 "..\liesme.txt")");
+         },
+         {}},
         {"read-me line wider than the viewer",
          [](T& t) {
              t.Replace({"FILENAME", "1", "\"LIESMICH.TXT\""}, R"(FILENAME 1 "LIESMICH.TXT" ?)");

@@ -161,16 +161,18 @@ void CheckMedia(CheckContext& context) {
             const char* readme = s.readme_file[language];
             if (readme[0] == '\0')
                 continue;
-            const MediaFile* found = context.disks[1].Find(readme);
-            if (found == nullptr)
+            // The read-me is only read: its name may climb out of the source
+            // folder, so it is followed part by part rather than looked up.
+            const fs::path found = FindPath(context.disks[1].folder, PathParts(readme));
+            std::error_code error;
+            if (found.empty() || !fs::is_regular_file(found, error))
                 context.Error(trace.readme_line[language],
                               Format("read-me file '%s' of language %d is not on disk 1 (looked "
                                      "for %s%s)",
                                      readme, language, context.SourceShown(1).c_str(),
                                      HostShown(readme).c_str()));
             else
-                CheckReadmeText(context, context.disks[1].folder / HostShown(found->shown),
-                                language, trace.readme_line[language]);
+                CheckReadmeText(context, found, language, trace.readme_line[language]);
         }
 }
 
