@@ -8,9 +8,20 @@
 #include "synth.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace drivers {
 
 std::unique_ptr<Synth> make_mt32_synth(std::unique_ptr<Synth> general_midi);
+
+// The message a General MIDI synthesiser gets for MT-32 message `message`;
+// none for one the MT-32 would not take (a channel it does not listen to, a
+// rhythm key it has no sound for, a program change on the rhythm part).
+std::optional<MidiMessage> mt32_to_general_midi(const MidiMessage& message);
+
+// What the MT-32 sets up as it comes up, in General MIDI messages: each
+// part's preset and a pitch bend range of 12 semitones.
+std::vector<MidiMessage> mt32_power_on();
 
 } // namespace drivers
