@@ -3,12 +3,13 @@
 #   make test   builds everything and runs every test
 # Further targets: make sanitize (the tests under ASan and UBSan),
 # make bench (benchmarks), make clang (a clang build with warnings as errors),
-# make release (a packager's Release build without tests).
+# make release (a packager's Release build without tests), make package (the
+# Debian package, checked by lintian).
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test sanitize clang release bench fuzz demo player clean
+.PHONY: all setup build test sanitize clang release package bench fuzz demo player clean
 
 all: build
 
@@ -43,6 +44,15 @@ release: setup
 	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 	cmake --build build-release -j $(JOBS)
 
+# The Debian package, moved from .. into build-package/, and lintian on it:
+# no errors allowed. The source tree is left as it was.
+package: setup
+	dpkg-buildpackage -us -uc -b
+	rm -rf build-package && mkdir build-package
+	mv ../tonebench_*.deb ../tonebench-dbgsym_*.deb ../tonebench_*.buildinfo ../tonebench_*.changes build-package/
+	debian/rules clean
+	lintian --fail-on error build-package/tonebench_*.deb
+
 # The demo: the installer on the demo CD (D:), installing into a fresh
 # directory as C:.
 demo: build
@@ -53,7 +63,7 @@ demo: build
 	  echo "Installed into $(BUILD)/demo-c (C:)."; else echo "Nothing was installed."; fi
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang build-release
+	rm -rf $(BUILD) build-sanitize build-clang build-release build-package
 
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_WERROR=ON -DTB_BENCHMARKS=ON

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libncurses-dev libsdl2-dev libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsndfile1-dev
-  whiptail dialog strace
+  whiptail dialog strace debhelper dpkg-dev lintian groff man-db
   libadplug-dev libsoxr-dev freepats wildmidi
   fluid-soundfont-gm musescore-general-soundfont-small libebur128-dev fluidsynth
 )

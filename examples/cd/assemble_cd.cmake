@@ -33,6 +33,6 @@ execute_process(COMMAND ${INSTALLSET_MAKE} ${PRODUCT} ${CD} --template ${TEMPLAT
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "installset-make could not lay out the demo CD")
 endif()
-file(COPY ${INSTALLER} DESTINATION ${CD})
+file(COPY_FILE ${INSTALLER} ${CD}/install)
 
 file(WRITE ${CD}/.assembled "")
