@@ -82,19 +82,31 @@ void Print(const Figure& f) {
 
 // ---- one process, seen through /proc
 
-// CPU time of every thread of `pid` so far, from the scheduler's own
-// nanosecond count.
-double CpuSeconds(int pid) {
-    double total = 0;
+// CPU time of each thread of `pid` so far, by thread id, from the
+// scheduler's own nanosecond count.
+std::map<std::string, double> ThreadCpu(int pid) {
+    std::map<std::string, double> threads;
     std::error_code error;
     for (const auto& task :
          fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream stat(task.path() / "schedstat");
         unsigned long long ns = 0;
-        stat >> ns;
-        total += static_cast<double>(ns) / 1e9;
+        if (stat >> ns)
+            threads[task.path().filename().string()] = static_cast<double>(ns) / 1e9;
     }
-    return total;
+    return threads;
+}
+
+// The CPU used between two readings: each thread's growth, a thread born
+// meanwhile counted whole, one that ended meanwhile not at all.
+double CpuBetween(const std::map<std::string, double>& before,
+                  const std::map<std::string, double>& after) {
+    double used = 0;
+    for (const auto& [tid, seconds] : after) {
+        const auto earlier = before.find(tid);
+        used += seconds - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return used;
 }
 
 // A field of /proc/<pid>/status or /proc/<pid>/io ("Name: value").
@@ -125,14 +137,14 @@ struct Usage {
 
 // Lets the program wait for `duration` while its screen is read.
 Usage Watch(e2e::Terminal& term, int pid, Clock::duration duration) {
-    const double cpu = CpuSeconds(pid);
+    const auto cpu = ThreadCpu(pid);
     const long long wakes = WakeUps(pid);
     const auto start = Clock::now();
     term.wait_until([&] { return Clock::now() - start >= duration; },
                     std::chrono::duration_cast<std::chrono::milliseconds>(duration) +
                         std::chrono::seconds(5));
     const double wall = Seconds(Clock::now() - start);
-    return {100 * (CpuSeconds(pid) - cpu) / wall,
+    return {100 * CpuBetween(cpu, ThreadCpu(pid)) / wall,
             static_cast<double>(WakeUps(pid) - wakes) / wall};
 }
 
