@@ -2,8 +2,11 @@
 
 #include "dos/drive_map.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 // TB_DATA_FROM_BIN: the data root relative to the program's own directory
 // ("../share" in the usual layout), given by the build.
@@ -25,8 +28,25 @@ std::string installed_data_directory(const char* program) {
     return directory.string();
 }
 
+// A regular file only, opened without waiting: a FIFO put in its place
+// would block the program for ever.
 FILE* open_data_file(const std::string& directory, const char* name) {
-    return std::fopen((std::filesystem::path(directory) / name).c_str(), "rb");
+    const std::filesystem::path path = std::filesystem::path(directory) / name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* stream = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        stream = fdopen(fd, "rb");
+    }
+    if (stream == nullptr) {
+        close(fd);
+    }
+    return stream;
 }
 
 std::string current_directory_on_host() {

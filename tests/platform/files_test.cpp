@@ -1,4 +1,5 @@
 #include "disk_fixture.h"
+#include "platform/data_files.h"
 #include "platform/dos/fat_geometry.h"
 
 #include <cstring>
@@ -449,4 +450,20 @@ TEST_F(FilesTest, LengthsPastFourGibibytesAndTheSameFile) {
     EXPECT_TRUE(dos_same_file("D:\\SELF\\", "D:\\"));
     EXPECT_FALSE(dos_same_file("D:\\BIG.BIN", "C:\\NONE.BIN"));
     EXPECT_FALSE(dos_same_file("D:\\", "C:\\"));
+}
+
+TEST_F(FilesTest, AnInstalledDataFileMustBeARegularFile) {
+    write_file(scratch / "share" / "DRIVER.SND", "driver");
+    ASSERT_EQ(mkfifo((scratch / "share" / "PIPE.SND").c_str(), 0600), 0);
+    std::filesystem::create_directories(scratch / "share" / "DIR.SND");
+    const std::string directory = (scratch / "share").string();
+    FILE* stream = open_data_file(directory, "DRIVER.SND");
+    ASSERT_NE(stream, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(fread(buffer, 1, sizeof buffer, stream), 6u);
+    EXPECT_EQ(std::string(buffer), "driver");
+    fclose(stream);
+    for (const char* name : {"PIPE.SND", "DIR.SND", "NONE.SND"}) {
+        EXPECT_EQ(open_data_file(directory, name), nullptr) << name;
+    }
 }
