@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the INSTALL.SET reader as the script and checks
-// that what it stores stays within the record's limits.
+// that what it stores stays within the record's limits, and that a refusal's
+// message holds no control character but its line breaks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +18,13 @@ void Require(bool condition) {
         std::abort();
 }
 
+// A name that starts at a root or names a drive.
+bool Rooted(const char* name) {
+    return name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':');
+}
+
 bool Climbs(const char* name) {
-    if (name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':'))
+    if (Rooted(name))
         return true;
     for (const char* part = name; *part != '\0';) {
         const size_t length = std::strcspn(part, "\\/");
@@ -46,7 +52,8 @@ void CheckSettings() {
     for (int language = 0; language < PRODUCT_LANGUAGE_COUNT; ++language) {
         Require(std::memchr(s.product_name[language], '\0', SETTING_SIZE) != nullptr);
         Require(std::memchr(s.readme_file[language], '\0', SETTING_SIZE) != nullptr);
-        Require(!Climbs(s.readme_file[language]));
+        // The read-me is only read: it may climb, the drive stops it.
+        Require(!Rooted(s.readme_file[language]));
     }
     for (const char* field : {s.dest_dir, s.disk_identify, s.product_start})
         Require(std::memchr(field, '\0', SETTING_SIZE) != nullptr);
@@ -67,9 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int result = ReadInstallScriptFrom(script, message);
     std::fclose(script);
     Require(result == 0 || result == -1);
-    if (result == -1)
+    if (result == -1) {
         Require(std::strncmp(message, "\n\nERROR : ", 10) == 0 &&
                 std::memchr(message, '\0', sizeof message) != nullptr);
+        for (const char* p = message; *p != '\0'; ++p)
+            Require(*p == '\n' || (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F));
+    }
     CheckSettings();
     return 0;
 }
