@@ -1,5 +1,6 @@
 // The mouse driver (int 0x33): 0 reset, 3 position and buttons (8 pixels a
-// cell), 6 button release data, 0x0B motion counters (8 mickeys a cell),
+// cell), 4 set the position (where the next motion counts from), 6 button
+// release data, 0x0B motion counters (8 mickeys a cell),
 // answered from the terminal's own mouse reporting.
 #pragma once
 

@@ -278,6 +278,18 @@ void scrdown() {
     todfcur();
 }
 
+// Tells the mouse driver where the mouse cell stands (function 4, in
+// pixels of 8 a cell), so that the next motion brings the cell to the
+// terminal's pointer: at the start and after each clamp, which leaves the
+// cell short of where the pointer went.
+void setmousepos() {
+    REGS r{};
+    r.w.ax = 4;
+    r.w.cx = static_cast<uint16_t>(mcurx * 8);
+    r.w.dx = static_cast<uint16_t>((scry0 + mcury) * 8);
+    int386(0x33, &r, &r);
+}
+
 int getmouse() {
     REGS r{};
     r.w.ax = 0x0B;
@@ -308,6 +320,8 @@ int getmouse() {
             mousey = scrh * 8 - 4;
             scrdown();
         }
+        if (mcurx != newmcx || mcury != newmcy)
+            setmousepos();
         todmcur();
     }
     int oldmb = mouseb;
@@ -473,6 +487,8 @@ int TonebenchMain() {
     mousein = r.w.ax == 0xFFFF;
 
     getscrh();
+    if (mousein)
+        setmousepos();
     clrscreena(7);
     print(0, 0, head, 0x60);
     print(0, 1, head2, 0x60);

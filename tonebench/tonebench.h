@@ -61,6 +61,7 @@ void curleft();
 void curright();
 void scrup();
 void scrdown();
+void setmousepos();
 int getmouse();
 
 void playcur();

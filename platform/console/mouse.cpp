@@ -24,8 +24,12 @@ struct State {
     bool known = false; // the pointer's cell is known (after the first report)
     int column = 0;
     int row = 0;
-    int motion_columns = 0;
-    int motion_rows = 0;
+    // Motion is counted from the origin: where the pointer was at the last
+    // read, or where the program last set the position.
+    bool has_origin = false;
+    int origin_column = 0;
+    int origin_row = 0;
+    bool moved = false; // the pointer moved since the last read
     unsigned seen = 0;   // buttons as the program last read them
     unsigned latest = 0; // buttons after every pending change
     std::deque<mouse_state::Buttons> pending;
@@ -42,13 +46,17 @@ State& state() {
 
 void move_to(int column, int row) {
     State& s = state();
-    if (s.known) {
-        s.motion_columns += column - s.column;
-        s.motion_rows += row - s.row;
-    }
     s.known = true;
     s.column = column;
     s.row = row;
+    if (!s.has_origin) {
+        // The first report only tells where the pointer is.
+        s.has_origin = true;
+        s.origin_column = column;
+        s.origin_row = row;
+        return;
+    }
+    s.moved = true;
 }
 
 void note_release(unsigned before, unsigned after, int column, int row) {
@@ -108,8 +116,10 @@ bool present() {
 
 void reset() {
     State& s = state();
-    s.motion_columns = 0;
-    s.motion_rows = 0;
+    s.has_origin = s.known;
+    s.origin_column = s.column;
+    s.origin_row = s.row;
+    s.moved = false;
     s.pending.clear();
     s.seen = s.latest;
     s.releases = {};
@@ -137,10 +147,25 @@ Releases take_releases(unsigned button) {
 
 void take_motion(int& columns, int& rows) {
     State& s = state();
-    columns = s.motion_columns;
-    rows = s.motion_rows;
-    s.motion_columns = 0;
-    s.motion_rows = 0;
+    columns = 0;
+    rows = 0;
+    // A pointer at rest reports nothing, wherever the origin stands: a
+    // program that clamps its own cell and sets the position is not sent
+    // the same motion again and again.
+    if (!s.moved)
+        return;
+    columns = s.column - s.origin_column;
+    rows = s.row - s.origin_row;
+    s.origin_column = s.column;
+    s.origin_row = s.row;
+    s.moved = false;
+}
+
+void set_position(int column, int row) {
+    State& s = state();
+    s.has_origin = true;
+    s.origin_column = column;
+    s.origin_row = row;
 }
 
 } // namespace mouse_state
@@ -153,6 +178,7 @@ void use_scripted(bool present) {
     s.scripted = true;
     s.scripted_present = present;
     s.known = true;
+    s.has_origin = true;
 }
 
 void set_scripted(int column, int row, unsigned buttons) {

@@ -1,6 +1,7 @@
-// The mouse driver, interrupt 0x33: reset, position and buttons, button
-// release data and motion counters. Positions are in pixels of the 640 x 200
-// text-mode grid and motion in mickeys: 8 of either to a cell.
+// The mouse driver, interrupt 0x33: reset, position and buttons, set the
+// position, button release data and motion counters. Positions are in
+// pixels of the 640 x 200 text-mode grid and motion in mickeys: 8 of either
+// to a cell.
 #include "console/mouse_state.h"
 #include "machine/services.h"
 
@@ -36,6 +37,10 @@ void mouse_driver(REGS& regs) {
         regs.w.dx = pixels(b.row);
         break;
     }
+    case 0x0004:
+        mouse_state::set_position(regs.w.cx / mouse_state::units_per_cell,
+                                  regs.w.dx / mouse_state::units_per_cell);
+        break;
     case 0x0006: {
         mouse_state::poll();
         const mouse_state::Buttons b = mouse_state::read_buttons();

@@ -34,7 +34,13 @@ struct Releases {
 // Releases of `button` (0 left, 1 right, 2 middle) since the last call.
 Releases take_releases(unsigned button);
 
-// Motion since the last call, in cells.
+// Motion since the last call, in cells: from where the pointer was then, or
+// from the position set since, to where it is now.
 void take_motion(int& columns, int& rows);
+// The program puts its pointer at (column, row). A terminal's pointer cannot
+// be moved: the next motion is counted from there instead, so a program
+// that draws its own pointer from the motion brings it to where the
+// terminal's pointer really is.
+void set_position(int column, int row);
 
 } // namespace platform::mouse_state

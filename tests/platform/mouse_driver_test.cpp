@@ -48,6 +48,26 @@ TEST_F(MouseDriverTest, MotionCountersAreEightMickeysACell) {
     EXPECT_EQ(again.w.dx, 0);
 }
 
+TEST_F(MouseDriverTest, SettingThePositionCountsTheNextMotionFromThere) {
+    mouse::set_scripted(10, 10, 0);
+    mouse(0x0B);
+    REGS set{};
+    set.w.ax = 4;
+    set.w.cx = 2 * 8;
+    set.w.dx = 3 * 8;
+    int386(0x33, &set, &set);
+    const REGS at_rest = mouse(0x0B);
+    EXPECT_EQ(at_rest.w.cx, 0) << "a pointer at rest reports nothing";
+    EXPECT_EQ(at_rest.w.dx, 0);
+    mouse::set_scripted(11, 10, 0);
+    const REGS moved = mouse(0x0B);
+    EXPECT_EQ(static_cast<int16_t>(moved.w.cx), 9 * 8) << "from column 2 to 11";
+    EXPECT_EQ(static_cast<int16_t>(moved.w.dx), 7 * 8) << "from row 3 to 10";
+    mouse::set_scripted(12, 10, 0);
+    EXPECT_EQ(static_cast<int16_t>(mouse(0x0B).w.cx), 8) << "then from where the pointer was";
+    EXPECT_EQ(mouse(3).w.cx, 12 * 8) << "the position is the pointer's own";
+}
+
 TEST_F(MouseDriverTest, ClickBetweenReadsIsAPressThenARelease) {
     mouse::set_scripted(4, 2, 1);
     mouse::set_scripted(4, 2, 0);

@@ -1,6 +1,6 @@
 // getmouse: the mouse cell follows the summed motion, is clamped to the
-// grid, scrolls at the grid's top and bottom rows, and fresh button presses
-// are reported once.
+// grid, scrolls at the grid's top and bottom rows, stays under the
+// terminal's pointer, and fresh button presses are reported once.
 #include "player_fixture.h"
 
 #include "platform/mouse.h"
@@ -94,11 +94,13 @@ TEST_F(PlayerMouse, ALargeRightwardMotionStopsOnTheLastColumn) {
     expect_marks_match_state("clamped right");
 }
 
+// The pointer here is in screen cells: the mouse cell (2, 0) of the grid is
+// screen cell (2, scry0).
 TEST_F(PlayerMouse, PushingAboveTheGridScrollsWhileThereAreLinesAbove) {
     set_cursor(2, 1, 2);
     set_mouse(20, 4);
-    point_at(40, 12);
-    move_to(40, 11);
+    point_at(2, scry0);
+    move_to(2, scry0 - 1);
     EXPECT_EQ(mcury, 0) << "the mouse cell stays on the grid's top row";
     EXPECT_EQ(mousey, 4);
     EXPECT_EQ(curos, 1);
@@ -106,33 +108,62 @@ TEST_F(PlayerMouse, PushingAboveTheGridScrollsWhileThereAreLinesAbove) {
     EXPECT_EQ(curx, 2);
     expect_marks_match_state("scrolled up once");
 
-    move_to(40, 10);
+    move_to(2, scry0 - 2);
     EXPECT_EQ(curos, 0) << "pushing on scrolls again";
     EXPECT_EQ(cury, 2) << "its entry left the window: the bottom row";
     expect_marks_match_state("scrolled up twice");
 
-    move_to(40, 9);
+    move_to(3, scry0 - 2);
     EXPECT_EQ(curos, 0);
     EXPECT_EQ(mcury, 0);
     EXPECT_EQ(mousey, 4);
     expect_marks_match_state("at the first line");
+
+    move_to(3, scry0 + 1);
+    EXPECT_EQ(mcurx, 3);
+    EXPECT_EQ(mcury, 1) << "back on the grid, the mouse cell is where the pointer is";
+    expect_marks_match_state("back under the pointer");
 }
 
 TEST_F(PlayerMouse, PushingBelowTheGridScrollsWhileTheLineBelowExists) {
     set_cursor(1, 1, 5);
     set_mouse(20, 3 * 8 - 4);
-    point_at(40, 12);
-    move_to(40, 13);
+    point_at(2, scry0 + 2);
+    move_to(2, scry0 + 3);
     EXPECT_EQ(mcury, 2) << "the mouse cell stays on the grid's bottom row";
     EXPECT_EQ(mousey, 20);
     EXPECT_EQ(curos, 6);
     EXPECT_EQ(cury, 0);
     expect_marks_match_state("scrolled down");
 
-    move_to(40, 14);
+    move_to(2, scry0 + 4);
     EXPECT_EQ(curos, 6) << "line 9 is past linemax 8";
     EXPECT_EQ(cury, 0);
     expect_marks_match_state("at the end");
+
+    move_to(2, scry0 + 1);
+    EXPECT_EQ(mcury, 1) << "back on the grid, the mouse cell is where the pointer is";
+    expect_marks_match_state("back under the pointer");
+}
+
+TEST_F(PlayerMouse, AtRestAgainstAnEdgeThePointerScrollsNoFurther) {
+    set_cursor(0, 0, 4);
+    set_mouse(4, 4);
+    point_at(0, scry0);
+    move_to(0, scry0 - 1);
+    ASSERT_EQ(curos, 3);
+    for (int i = 0; i < 5; i++)
+        getmouse();
+    EXPECT_EQ(curos, 3) << "reads without motion change nothing";
+}
+
+TEST_F(PlayerMouse, TheFirstReportBringsTheMouseCellToThePointer) {
+    set_mouse(0, 0);
+    setmousepos();
+    move_to(37, scry0 + 2);
+    EXPECT_EQ(mcurx, 37);
+    EXPECT_EQ(mcury, 2);
+    expect_marks_match_state("under the pointer");
 }
 
 TEST_F(PlayerMouse, FreshPressesAreReportedOnce) {

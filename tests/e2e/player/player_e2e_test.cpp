@@ -266,18 +266,18 @@ TEST(PlayerE2e, ArrowsAndAClickMoveTheHighlightAndPlay) {
     term.send(" ");
     ASSERT_TRUE(term.wait_until([&] { return dir.logged("fn 19 "); })) << "E.U8 plays";
 
-    // The mouse cell moves by the pointer's motion. The terminal's first
-    // report only tells where the pointer is; one cell right and down from
-    // there moves the mouse cell from (0, 2) to (1, 3).
+    // The mouse cell goes where the terminal's pointer is, from its first
+    // report on, and follows it.
     ASSERT_TRUE(term.mouse_reporting());
     term.mouse_move(40, 12);
+    ASSERT_TRUE(term.wait_until([&] { return mouse_cell_at(term, 40, 12); })) << term.dump();
     term.mouse_move(41, 13);
-    ASSERT_TRUE(term.wait_until([&] { return mouse_cell_at(term, 1, 3); })) << term.dump();
+    ASSERT_TRUE(term.wait_until([&] { return mouse_cell_at(term, 41, 13); })) << term.dump();
     // Onto the letters of "G.U8", slot 1 of line 1 (screen row 3), then a
     // click there.
-    term.mouse_move(41 + 16, 13);
+    term.mouse_move(17, 3);
     ASSERT_TRUE(term.wait_until([&] { return mouse_cell_at(term, 17, 3); })) << term.dump();
-    term.click(e2e::Button::Left, 41 + 16, 13);
+    term.click(e2e::Button::Left, 17, 3);
     ASSERT_TRUE(term.wait_until([&] { return highlight_at(term, 1, 3, 17, 3); })) << term.dump();
     ASSERT_TRUE(term.wait_until([&] {
         int plays = 0;
@@ -576,6 +576,32 @@ TEST(PlayerE2e, CtrlZGivesTheTerminalBackAndContinuingTakesItAgain) {
     term.press(e2e::Key::Escape);
     EXPECT_EQ(term.wait_exit(), 0) << term.dump();
     EXPECT_TRUE(term.restored());
+}
+
+} // namespace
+
+namespace {
+
+// The pointer's first report puts the mouse cell on the third name; a click
+// there highlights and plays the third file.
+TEST(PlayerE2e, AClickOnTheThirdFilePlaysTheThirdFile) {
+    PlayerDir dir;
+    for (const char* name : {"ARPEGGIO.U8", "CHORD.U8", "DRUM.U8", "ORGAN.U8"})
+        dir.sample(name, 3000);
+    e2e::Terminal term(dir.launch(E2E_PLAYER_PROBE));
+    choose_first_card(term);
+    ASSERT_TRUE(term.mouse_reporting());
+    term.mouse_move(32 + 2, 2);
+    ASSERT_TRUE(term.wait_until([&] { return mouse_cell_at(term, 34, 2); }))
+        << "the mouse cell is where the pointer is" << term.dump();
+    term.click(e2e::Button::Left, 32 + 2, 2);
+    ASSERT_TRUE(term.wait_until([&] { return highlight_at(term, 2, 2, 34, 2); }))
+        << "DRUM.U8 highlighted" << term.dump();
+    ASSERT_TRUE(term.wait_until([&] { return dir.logged("fn 19 "); })) << "and played";
+    EXPECT_TRUE(term.cell(0, 2).attribute() == 7 && term.cell(16, 2).attribute() == 7)
+        << "nothing else marked" << term.dump();
+    term.press(e2e::Key::Escape);
+    EXPECT_EQ(term.wait_exit(), 0);
 }
 
 } // namespace
