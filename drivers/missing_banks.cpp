@@ -54,6 +54,11 @@ std::string missing_banks_message() {
 }
 
 void tell_missing_banks_at_exit() {
+    // The notes are made before the exit handler is registered, so that they
+    // are destroyed after it has run.
+    lock();
+    noted_files();
+    lines();
     std::atexit(tell);
 }
 
