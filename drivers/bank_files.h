@@ -20,6 +20,8 @@ inline const BankFile timgm6mb{"/usr/share/sounds/sf2/TimGM6mb.sf2", "timgm6mb-s
 inline const BankFile fluid_r3_gm{"/usr/share/sounds/sf2/FluidR3_GM.sf2", "fluid-soundfont-gm"};
 inline const BankFile musescore_general{"/usr/share/sounds/sf3/MuseScore_General_Lite.sf3",
                                         "musescore-general-soundfont-small"};
+// A patch set's configuration, not a SoundFont: the GUS card's bank.
+inline const BankFile freepats{"/etc/timidity/freepats.cfg", "freepats"};
 
 // The SoundFont the user set for `card`: TONEBENCH_SOUNDFONT_<N> for card N
 // (1 to 6), else TONEBENCH_SOUNDFONT when `every_soundfont_card` holds.

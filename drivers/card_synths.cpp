@@ -6,6 +6,8 @@
 #include "fluid_synth.h"
 #include "midi_out.h"
 #include "mt32_synth.h"
+#include "opl_synth.h"
+#include "patch_synth.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,8 +40,10 @@ MadeSynth soundfont_card(CardId card, const BankFile& bank, FluidOptions options
     return {std::move(synth), "", ""};
 }
 
+// The Soundblaster's OPL3 chip, emulated, plays our own FM bank: there is
+// no bank file to find.
 MadeSynth sound_blaster(unsigned rate_hz) {
-    return soundfont_card(CardId::sound_blaster, timgm6mb, {}, rate_hz);
+    return {make_opl_synth(rate_hz), "", ""};
 }
 
 // The AWE32 came up with its reverb and chorus on.
@@ -50,8 +54,16 @@ MadeSynth awe32(unsigned rate_hz) {
     return soundfont_card(CardId::awe32, timgm6mb, options, rate_hz);
 }
 
+// The Ultrasound plays GUS patches; TONEBENCH_SOUNDFONT_3 may name another
+// patch set's configuration (timidity's format) in place of freepats'.
 MadeSynth gravis_ultrasound(unsigned rate_hz) {
-    return soundfont_card(CardId::gravis_ultrasound, timgm6mb, {}, rate_hz);
+    const BankFile chosen = chosen_soundfont(CardId::gravis_ultrasound, freepats, false);
+    if (!present(chosen.path))
+        return lacking(chosen);
+    auto synth = make_patch_synth(load_patch_set(chosen.path), rate_hz);
+    if (!synth)
+        return lacking(chosen);
+    return {std::move(synth), "", ""};
 }
 
 MadeSynth sound_canvas(unsigned rate_hz) {

@@ -1,5 +1,7 @@
 #include "patch_set.h"
 
+#include "bank_files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,10 +123,7 @@ std::array<int, 128> nearest_present(const std::array<bool, 128>& present, int f
 
 std::string find_patch_config() {
     std::error_code error;
-    for (const char* path : {"/etc/timidity/freepats.cfg", "/usr/share/midi/freepats/freepats.cfg"})
-        if (std::filesystem::is_regular_file(path, error))
-            return path;
-    return "";
+    return std::filesystem::is_regular_file(freepats.path, error) ? freepats.path : "";
 }
 
 // Patch sets are large (freepats is 33 MB): a card initialised again, or
