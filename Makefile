@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make demo   builds everything and runs the installer on the demo CD
 #   make test   builds everything and runs every test
-# Further targets: make sanitize (the tests under ASan and UBSan),
+# Further targets: make sanitize (the tests under ASan and UBSan), make tsan
+# (the tests under ThreadSanitizer),
 # make bench (benchmarks), make clang (a clang build with warnings as errors),
 # make release (a packager's Release build without tests), make package (the
 # Debian package, checked by lintian).
@@ -9,7 +10,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test sanitize clang release package bench fuzz demo player clean
+.PHONY: all setup build test sanitize tsan clang release package bench fuzz demo player clean
 
 all: build
 
@@ -32,6 +33,16 @@ sanitize: setup
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# The tests under ThreadSanitizer. Reports from inside system libraries that
+# the tool cannot see into are listed, one by one with the reason, in
+# tools/tsan.supp.
+tsan: setup
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_TSAN=ON -DTB_WERROR=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-tsan -j $(JOBS)
+	TSAN_OPTIONS="suppressions=$(abspath tools/tsan.supp) halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 
 clang: setup
 	cmake -S . -B build-clang -G Ninja -DTB_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -63,7 +74,7 @@ demo: build
 	  echo "Installed into $(BUILD)/demo-c (C:)."; else echo "Nothing was installed."; fi
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang build-release build-package
+	rm -rf $(BUILD) build-sanitize build-tsan build-clang build-release build-package
 
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_WERROR=ON -DTB_BENCHMARKS=ON

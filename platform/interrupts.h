@@ -1,5 +1,31 @@
 // The interrupt system: masking, protected-mode vectors with chaining, and
 // the reflection of software interrupts to real-mode handlers.
+//
+// The contract between the main line and the machine's other threads:
+//
+// - Threads. The program runs on the main line. Hardware interrupts (the
+//   timer's interrupt 8) run their handlers on the timer thread, or on the
+//   thread that advances the manual clock. The audio output renders its
+//   sources on the audio thread (SDL's, or the null output's), or on the
+//   thread that advances the manual clock.
+// - The interrupt flag. One lock stands for it: disable() takes it, waiting
+//   for a handler running on another thread to return; enable() gives it
+//   back. A handler runs as if it held it: never beside another handler nor
+//   inside a masked section.
+// - Changes wait for handlers. Setting a protected-mode vector
+//   (dos_setvect), a real-mode vector (DPMI 0x0201, memory::set_vector), and
+//   registering or removing a real-mode handler all mask interrupts while
+//   they change, so they wait for a running handler as disable() does: once
+//   they return, no handler still runs with what was there before. Inside a
+//   handler, or with interrupts masked, they change at once.
+// - Shared state. Whatever the platform shares with the timer or the audio
+//   thread is atomic or sits under one lock of its own, and no callback
+//   (a handler, a clock listener, a hook) is called with a platform lock
+//   held. A callback that throws still ends its run: nothing stays busy.
+// - The one exception: the audio thread reads sample data straight from DOS
+//   memory with no lock, as a sound card's DMA reads the machine's memory.
+//   The program writes that memory only where the card is not playing (the
+//   half of a ring the card has left), and the card copes with what it reads.
 #pragma once
 
 #include "platform/regs.h"

@@ -11,7 +11,7 @@
 
 int timer_int_added;
 interrupt_handler oldint8;
-volatile int tick;
+std::atomic<int> tick;
 
 uint8_t spool_state;
 uint8_t spool_channel;
@@ -107,7 +107,7 @@ void soundint() {
 
 void itick() {
     soundint();
-    tick = tick + 1;
+    ++tick;
     // The previous handler sees every tick at the raised rate and ends the
     // interrupt; this handler never acknowledges it itself.
     chain_intr(oldint8);

@@ -20,12 +20,14 @@
 
 #include "platform/interrupts.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The timer tick.
 extern int timer_int_added;
 extern interrupt_handler oldint8;
-extern volatile int tick;
+// Counted on the timer thread, read by the main line.
+extern std::atomic<int> tick;
 
 void AddTimerInt();
 void RemTimerInt();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -25,20 +26,13 @@ class NullOutput : public Output {
         if (clock::is_manual()) {
             listener_ = clock::add_listener([this](uint64_t now_us) { consume_until(now_us); });
         } else {
-            thread_ = std::thread([this] { run(); });
+            thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
         }
     }
 
     ~NullOutput() override {
         if (listener_ >= 0) {
             clock::remove_listener(listener_);
-        } else {
-            {
-                std::lock_guard lock(stop_mutex_);
-                stopping_ = true;
-            }
-            stop_signal_.notify_one();
-            thread_.join();
         }
     }
 
@@ -59,18 +53,19 @@ class NullOutput : public Output {
   private:
     // While nothing sounds the thread rests until a source wakes it: nothing
     // would move on meanwhile. It then takes up the mix from that moment.
-    void run() {
+    void run(const std::stop_token& stop) {
         std::unique_lock lock(stop_mutex_);
-        while (!stopping_) {
+        while (!stop.stop_requested()) {
             if (resting_) {
-                stop_signal_.wait(lock, [this] { return stopping_ || woken_; });
+                stop_signal_.wait(lock, stop, [this] { return woken_; });
                 resting_ = false;
                 start_us_ = clock::now_us();
                 consumed_ = 0;
                 continue;
             }
             woken_ = false;
-            if (stop_signal_.wait_for(lock, poll_period, [this] { return stopping_; }))
+            if (stop_signal_.wait_for(lock, stop, poll_period,
+                                      [&stop] { return stop.stop_requested(); }))
                 break;
             lock.unlock();
             consume_until(clock::now_us());
@@ -95,12 +90,12 @@ class NullOutput : public Output {
     uint64_t consumed_ = 0;
     std::vector<float> block_;
     int listener_ = -1;
-    std::thread thread_;
     std::mutex stop_mutex_;
-    std::condition_variable stop_signal_;
-    bool stopping_ = false;
+    std::condition_variable_any stop_signal_;
     bool woken_ = false;
     bool resting_ = false;
+    // Last, so that it stops and is joined before the rest goes away.
+    std::jthread thread_;
 };
 
 } // namespace

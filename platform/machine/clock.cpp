@@ -43,6 +43,32 @@ uint64_t system_now_us() {
         std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
+// One call of a listener: the lock is given up while it runs and taken back
+// after it, and the call counts as over even when the listener throws, so
+// that remove_listener never waits for a call that is gone.
+class ListenerCall {
+  public:
+    ListenerCall(std::unique_lock<std::mutex>& held, ListenerEntry& entry)
+        : held_(held), entry_(entry), outer_(running_here) {
+        ++entry_.calls_running;
+        held_.unlock();
+        running_here = &entry_;
+    }
+    ~ListenerCall() {
+        running_here = outer_;
+        held_.lock();
+        --entry_.calls_running;
+        state().listener_done.notify_all();
+    }
+    ListenerCall(const ListenerCall&) = delete;
+    ListenerCall& operator=(const ListenerCall&) = delete;
+
+  private:
+    std::unique_lock<std::mutex>& held_;
+    ListenerEntry& entry_;
+    const ListenerEntry* outer_;
+};
+
 } // namespace
 
 uint64_t now_us() {
@@ -121,15 +147,8 @@ void notify_listeners(uint64_t now) {
         if (entry->removed) {
             continue;
         }
-        ++entry->calls_running;
-        held.unlock();
-        const ListenerEntry* outer = running_here;
-        running_here = entry.get();
+        const ListenerCall running(held, *entry);
         entry->call(now);
-        running_here = outer;
-        held.lock();
-        --entry->calls_running;
-        s.listener_done.notify_all();
     }
 }
 

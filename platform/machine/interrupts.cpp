@@ -57,6 +57,29 @@ bool masked_by_caller(const InterruptState& s) {
     return s.masked && s.mask_owner == std::this_thread::get_id();
 }
 
+// One handler's run: the lock is given up while it runs and taken back
+// after it, and the machine leaves the handler even when it throws, so that
+// a later disable() never waits for a handler that is gone.
+class Servicing {
+  public:
+    explicit Servicing(std::unique_lock<std::mutex>& held) : held_(held) {
+        state().servicing = true;
+        held_.unlock();
+        in_handler = true;
+    }
+    ~Servicing() {
+        in_handler = false;
+        held_.lock();
+        state().servicing = false;
+        state().changed.notify_all();
+    }
+    Servicing(const Servicing&) = delete;
+    Servicing& operator=(const Servicing&) = delete;
+
+  private:
+    std::unique_lock<std::mutex>& held_;
+};
+
 // Delivers latched requests, lowest vector first, while nothing holds them
 // back. Called with the lock held; runs each handler without it.
 void deliver_pending(std::unique_lock<std::mutex>& held) {
@@ -67,19 +90,21 @@ void deliver_pending(std::unique_lock<std::mutex>& held) {
             ++no;
         }
         s.pending.reset(no);
-        s.servicing = true;
         const interrupt_handler handler = s.vectors[no].load();
-        held.unlock();
-        in_handler = true;
+        const Servicing running(held);
         if (handler != nullptr) {
             handler();
         }
-        in_handler = false;
-        held.lock();
-        s.servicing = false;
-        s.changed.notify_all();
     }
 }
+
+// Gives back a mask taken by between_handlers, also when the change throws.
+struct Unmask {
+    Unmask() = default;
+    Unmask(const Unmask&) = delete;
+    Unmask& operator=(const Unmask&) = delete;
+    ~Unmask() { enable(); }
+};
 
 } // namespace
 
@@ -116,7 +141,8 @@ interrupt_handler dos_getvect(unsigned no) {
 }
 
 void dos_setvect(unsigned no, interrupt_handler handler) {
-    state().vectors[no % vector_count].store(handler);
+    platform::pic::between_handlers(
+        [no, handler] { state().vectors[no % vector_count].store(handler); });
     if (no % vector_count == 8) {
         platform::timer::vector_hooked();
     }
@@ -171,6 +197,22 @@ void request(unsigned no) {
         return;
     }
     deliver_pending(held);
+}
+
+void between_handlers(const std::function<void()>& change) {
+    bool quiet = in_handler;
+    if (!quiet) {
+        InterruptState& s = state();
+        std::lock_guard held(s.lock);
+        quiet = masked_by_caller(s);
+    }
+    if (quiet) {
+        change();
+        return;
+    }
+    disable();
+    const Unmask unmask_after;
+    change();
 }
 
 } // namespace platform::pic

@@ -1,11 +1,19 @@
 #include "platform/memory.h"
+#include "machine/pic.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <mutex>
+
+static_assert(std::endian::native == std::endian::little,
+              "DOS memory is read and written in the host's byte order");
 
 namespace platform::memory {
 namespace {
+
+constexpr unsigned vector_count = 256;
 
 // DOS blocks are taken from first_free_segment upwards and never given back
 // (the programs keep theirs until they end), so the arena is one rising mark.
@@ -20,23 +28,17 @@ Arena& arena() {
     return instance;
 }
 
+// Aligned so that each entry of the real-mode vector table is one 32-bit
+// word that a change replaces whole.
 std::array<uint8_t, mapped_size>& storage() {
-    static std::array<uint8_t, mapped_size> bytes{};
+    alignas(4) static std::array<uint8_t, mapped_size> bytes{};
     return bytes;
 }
 
-uint16_t read_word(uint32_t address) {
-    const uint8_t* p = storage().data() + address;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+std::atomic_ref<uint32_t> vector_entry(unsigned no) {
+    return std::atomic_ref<uint32_t>(
+        *reinterpret_cast<uint32_t*>(storage().data() + (no % vector_count) * 4));
 }
-
-void write_word(uint32_t address, uint16_t value) {
-    uint8_t* p = storage().data() + address;
-    p[0] = static_cast<uint8_t>(value & 0xFF);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-constexpr unsigned vector_count = 256;
 
 } // namespace
 
@@ -71,17 +73,19 @@ uint32_t largest_free_paragraphs() {
     return std::min(end_of_dos_memory - arena().next_segment, arena().paragraphs_allowed);
 }
 
+// An entry holds the offset in its low word and the segment in its high
+// word, little-endian as the table is laid out.
 uint16_t vector_segment(unsigned no) {
-    return read_word((no % vector_count) * 4 + 2);
+    return static_cast<uint16_t>(vector_entry(no).load() >> 16);
 }
 
 uint16_t vector_offset(unsigned no) {
-    return read_word((no % vector_count) * 4);
+    return static_cast<uint16_t>(vector_entry(no).load() & 0xFFFF);
 }
 
 void set_vector(unsigned no, uint16_t segment, uint16_t offset) {
-    write_word((no % vector_count) * 4, offset);
-    write_word((no % vector_count) * 4 + 2, segment);
+    const uint32_t entry = uint32_t{segment} << 16 | offset;
+    pic::between_handlers([no, entry] { vector_entry(no).store(entry); });
 }
 
 } // namespace platform::memory

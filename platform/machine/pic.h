@@ -5,8 +5,17 @@
 // is delivered when they are unmasked or the running handler returns.
 #pragma once
 
+#include <functional>
+
 namespace platform::pic {
 
 void request(unsigned no);
+
+// Makes `change` (a vector, a handler registration) with interrupts masked:
+// it waits for a handler running on another thread to return, as disable()
+// does, and delivers what was latched meanwhile afterwards. Inside a handler,
+// or with interrupts already masked by the caller, nothing else can run and
+// the change is made at once.
+void between_handlers(const std::function<void()>& change);
 
 } // namespace platform::pic

@@ -6,6 +6,7 @@
 #include "machine/timer.h"
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -56,10 +57,20 @@ Ports& port_state() {
     return instance;
 }
 
-void tell_speaker(const Ports& p) {
+// What the speaker is told after a port write, once the ports' lock is
+// given up (the hook may open the audio device).
+struct SpeakerChange {
+    bool on;
+    unsigned frequency_hz;
+};
+
+SpeakerChange speaker_now(const Ports& p) {
+    return {(p.port61 & speaker_gate_bits) == speaker_gate_bits, p.speaker_hz()};
+}
+
+void tell_speaker(const SpeakerChange& change) {
     if (platform::hooks::speaker) {
-        platform::hooks::speaker((p.port61 & speaker_gate_bits) == speaker_gate_bits,
-                                 p.speaker_hz());
+        platform::hooks::speaker(change.on, change.frequency_hz);
     }
 }
 
@@ -113,6 +124,7 @@ unsigned input_status() {
 void outp(unsigned port, unsigned value) {
     Ports& p = port_state();
     std::unique_lock held(p.lock);
+    std::optional<SpeakerChange> speaker_change;
     switch (port) {
     case 0x43: {
         const unsigned channel = (value >> 6) & 3;
@@ -136,19 +148,23 @@ void outp(unsigned port, unsigned value) {
         break;
     case 0x42:
         if (p.channel2.write(value) && (p.port61 & speaker_gate_bits) == speaker_gate_bits) {
-            tell_speaker(p);
+            speaker_change = speaker_now(p);
         }
         break;
     case 0x61: {
         const unsigned before = p.port61;
         p.port61 = value & 0xFF;
         if ((before & speaker_gate_bits) != (p.port61 & speaker_gate_bits)) {
-            tell_speaker(p);
+            speaker_change = speaker_now(p);
         }
         break;
     }
     default:
         break;
+    }
+    if (speaker_change) {
+        held.unlock();
+        tell_speaker(*speaker_change);
     }
 }
 

@@ -5,6 +5,7 @@
 // vector's offset.
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "machine/pic.h"
 #include "machine/services.h"
 
 #include <map>
@@ -40,19 +41,25 @@ void register_real_mode_handler(std::string_view signature, RealModeHandler hand
     if (signature.size() != signature_size) {
         return;
     }
-    Registry& r = registry();
-    std::lock_guard held(r.lock);
-    r.handlers[std::string(signature)] =
-        std::make_shared<const RealModeHandler>(std::move(handler));
+    auto shared = std::make_shared<const RealModeHandler>(std::move(handler));
+    pic::between_handlers([signature, &shared] {
+        Registry& r = registry();
+        std::lock_guard held(r.lock);
+        r.handlers[std::string(signature)] = std::move(shared);
+    });
 }
 
 void unregister_real_mode_handler(std::string_view signature) {
-    Registry& r = registry();
-    std::lock_guard held(r.lock);
-    const auto found = r.handlers.find(signature);
-    if (found != r.handlers.end()) {
-        r.handlers.erase(found);
-    }
+    std::shared_ptr<const RealModeHandler> removed;
+    pic::between_handlers([signature, &removed] {
+        Registry& r = registry();
+        std::lock_guard held(r.lock);
+        const auto found = r.handlers.find(signature);
+        if (found != r.handlers.end()) {
+            removed = std::move(found->second);
+            r.handlers.erase(found);
+        }
+    });
 }
 
 } // namespace platform

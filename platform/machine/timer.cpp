@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace platform::timer {
@@ -24,14 +25,13 @@ constexpr uint64_t max_lag_us = 250000;
 // sum never drifts nor overflows.
 struct Channel0 {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     uint32_t divisor = full_count;
     uint64_t origin_us = 0;
     uint64_t ticks_since_origin = 0;
     uint64_t generation = 0;
     bool wanted = false;
-    bool stopping = false;
-    std::thread thread;
+    std::jthread thread;
 
     uint64_t due_us(uint64_t tick) const {
         return origin_us + (tick * divisor * 1000000 + input_hz - 1) / input_hz;
@@ -50,15 +50,15 @@ Channel0& channel() {
     return instance;
 }
 
-void run_thread() {
+void run_thread(const std::stop_token& stop) {
     Channel0& c = channel();
     std::unique_lock held(c.lock);
-    while (!c.stopping) {
+    while (!stop.stop_requested()) {
         const uint64_t due = c.next_due();
         const uint64_t generation = c.generation;
-        c.changed.wait_until(held, clock::system_time_at(due),
-                             [&c, generation] { return c.stopping || c.generation != generation; });
-        if (c.stopping || c.generation != generation) {
+        if (c.changed.wait_until(held, stop, clock::system_time_at(due),
+                                 [&c, generation] { return c.generation != generation; }) ||
+            stop.stop_requested()) {
             continue;
         }
         held.unlock();
@@ -75,13 +75,10 @@ void stop_thread() {
     if (!c.thread.joinable()) {
         return;
     }
-    c.stopping = true;
-    c.changed.notify_all();
-    std::thread finishing = std::move(c.thread);
+    std::jthread finishing = std::move(c.thread);
     held.unlock();
+    finishing.request_stop();
     finishing.join();
-    held.lock();
-    c.stopping = false;
 }
 
 // The thread must be gone before the program's own data is destroyed at
@@ -103,7 +100,7 @@ void start_thread_if_wanted() {
     static const bool registered = std::atexit(stop_at_exit) == 0;
     (void)registered;
     c.restart(clock::now_us());
-    c.thread = std::thread(run_thread);
+    c.thread = std::jthread(run_thread);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 #include "platform/machine/timer.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -126,6 +130,27 @@ TEST_F(TimerTest, ListenerMayRemoveItself) {
     });
     clock::advance_us(200000);
     EXPECT_EQ(calls, 1);
+}
+
+// A listener that throws still ends its call: removing it from another
+// thread does not wait for a call that is gone.
+TEST_F(TimerTest, ListenerThatThrowsCanBeRemovedFromAnotherThread) {
+    struct ListenerFault {};
+    const int id = clock::add_listener([](uint64_t) { throw ListenerFault{}; });
+    EXPECT_THROW(clock::advance_us(1000), ListenerFault);
+    auto removed = std::make_shared<std::promise<void>>();
+    std::future<void> done = removed->get_future();
+    std::thread remover([id, removed] {
+        clock::remove_listener(id);
+        removed->set_value();
+    });
+    const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (returned) {
+        remover.join();
+    } else {
+        remover.detach();
+    }
+    EXPECT_TRUE(returned) << "remove_listener still waits for the call that threw";
 }
 
 TEST_F(TimerTest, ManualClockStandsStillUntilAdvanced) {

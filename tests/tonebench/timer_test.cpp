@@ -27,7 +27,7 @@ TEST_F(TimerTest, SetupRunsChannelZeroAtDivisor17015) {
     platform::clock::advance_us(1);
     EXPECT_EQ(driver.ticks(), 1);
     EXPECT_EQ(platform::bios_ticks() - bios_before, 1u);
-    EXPECT_EQ(tick, 1);
+    EXPECT_EQ(tick.load(), 1);
 }
 
 TEST_F(TimerTest, EachInterruptCallsTheDriverOnceAndThePreviousHandlerOnce) {
@@ -38,7 +38,7 @@ TEST_F(TimerTest, EachInterruptCallsTheDriverOnceAndThePreviousHandlerOnce) {
         platform::raise_interrupt(8);
         EXPECT_EQ(driver.ticks(), n);
         EXPECT_EQ(platform::bios_ticks() - bios_before, 1u);
-        EXPECT_EQ(tick, n);
+        EXPECT_EQ(tick.load(), n);
     }
     for (const scripted::Call& call : driver.calls()) {
         ASSERT_EQ(call.function, 3);
