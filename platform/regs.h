@@ -4,7 +4,13 @@
 // (h), plus the carry flag returned by the call.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+
+// The byte and word views overlay the 32-bit registers as an x86 does: the
+// low byte first.
+static_assert(std::endian::native == std::endian::little,
+              "the register views need a little-endian host");
 
 struct DWORDREGS {
     uint32_t eax, ebx, ecx, edx, esi, edi;

@@ -64,7 +64,7 @@ int InstallerMain(int argc, char** argv) {
     dos_harderr(CriticalErrorHandler);
     DrawText(0, 0, install_settings.colours.center_colour, background_line);
     uint16_t language = RunMenu(&language_menu);
-    current_language = language == 56 ? 0 : language;
+    current_language = language == MENU_ESCAPE ? 0 : language;
     DrawTitleLine();
     MeasureInstallSize();
 
@@ -92,7 +92,7 @@ int InstallerMain(int argc, char** argv) {
             ViewReadme();
             break;
         case 1:
-        case 56:
+        case MENU_ESCAPE:
             if (RunMenu(&quit_menu) == 4)
                 done = true;
             break;
