@@ -26,7 +26,7 @@ constexpr uint8_t right_bit = 0x20;
 constexpr uint8_t key_on_bit = 0x20;
 // Nuked's 16-bit output is quiet for a single voice; this brings a full
 // chord near full scale without the chip's own clipping.
-constexpr float output_gain = 2.0f;
+constexpr float output_gain = 1.66f;
 // The chip is left alone once nothing is keyed and its output has stayed
 // within the floor for this long: an idle card costs nothing. A released
 // operator never reaches exact zero; the chip leaves a tone of a count or

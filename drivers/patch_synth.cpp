@@ -25,7 +25,7 @@ constexpr double silent_level = 0;
 // course, fades over this long in a seventh stage of its own.
 constexpr double plain_release_s = 0.02;
 constexpr int fade_stage = 6;
-constexpr float output_gain = 0.5f;
+constexpr float output_gain = 0.62f;
 constexpr uint64_t one = uint64_t{1} << 32; // a frame in 32.32 fixed point
 
 struct Channel {

@@ -78,18 +78,19 @@ TEST_F(CardSound, ASingleA4SoundsAt440HzOnEveryCard) {
     }
 }
 
-// The SoundFont cards: each has a SoundFont or settings of its own, so each
-// must sound unlike the others, and as loud.
-constexpr drivers::CardId soundfont_cards[] = {drivers::CardId::awe32, drivers::CardId::sound_canvas,
-                                               drivers::CardId::lapc, drivers::CardId::general_midi};
+// Each card has a synthesiser or settings of its own, so each must sound
+// unlike the others, and as loud.
+constexpr drivers::CardId all_cards[] = {drivers::CardId::sound_blaster, drivers::CardId::awe32,
+                                         drivers::CardId::gravis_ultrasound, drivers::CardId::sound_canvas,
+                                         drivers::CardId::lapc, drivers::CardId::general_midi};
 
 // The long-term spectrum of one tune on each card, compared pair by pair:
 // two renders on one card stay under the threshold, two cards lie above it.
-TEST_F(CardSound, TheSoundFontCardsSoundUnlikeEachOtherOnOneTune) {
+TEST_F(CardSound, TheSixCardsSoundUnlikeEachOtherOnOneTune) {
     constexpr double same_card_limit_db = 0.5;
     const auto tune = drivers::CardId::general_midi;
     std::vector<std::vector<double>> spectra;
-    for (const drivers::CardId id : soundfont_cards) {
+    for (const drivers::CardId id : all_cards) {
         const drivers::CardInfo& card = drivers::cards[size_t(id)];
         spectra.push_back(audio_measure::band_spectrum(rendered(card, tune)));
         const auto again = frames_of(tools::render_tune(card, tools::demo_tune(tune)), card);
@@ -101,17 +102,17 @@ TEST_F(CardSound, TheSoundFontCardsSoundUnlikeEachOtherOnOneTune) {
     for (size_t a = 0; a < spectra.size(); ++a)
         for (size_t b = a + 1; b < spectra.size(); ++b) {
             const double db = audio_measure::spectral_distance(spectra[a], spectra[b]);
-            std::printf("card %d against card %d: %.2f dB\n", int(soundfont_cards[a]) + 1,
-                        int(soundfont_cards[b]) + 1, db);
+            std::printf("card %d against card %d: %.2f dB\n", int(all_cards[a]) + 1,
+                        int(all_cards[b]) + 1, db);
             EXPECT_GT(db, same_card_limit_db)
-                << "card " << int(soundfont_cards[a]) + 1 << " against card "
-                << int(soundfont_cards[b]) + 1;
+                << "card " << int(all_cards[a]) + 1 << " against card "
+                << int(all_cards[b]) + 1;
         }
 }
 
-TEST_F(CardSound, TheSoundFontCardsDemoTunesAreWithin2DbOfEachOtherInLoudness) {
+TEST_F(CardSound, TheSixCardsDemoTunesAreWithin2DbOfEachOtherInLoudness) {
     std::vector<double> lufs;
-    for (const drivers::CardId id : soundfont_cards) {
+    for (const drivers::CardId id : all_cards) {
         const drivers::CardInfo& card = drivers::cards[size_t(id)];
         lufs.push_back(audio_measure::loudness_lufs(rendered(card, card.id)));
         std::printf("%-18s %6.2f LUFS\n", std::string(card.title).c_str(), lufs.back());
