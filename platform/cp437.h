@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::cp437 {
 
 char32_t to_unicode(uint8_t byte);
 // The byte that shows `code_point` (a blank is 0x20), or -1 when none does.
 int from_unicode(char32_t code_point);
+// Appends the UTF-8 form of what `byte` shows to `out`.
+void append_utf8(std::string& out, uint8_t byte);
 
 } // namespace platform::cp437

@@ -34,19 +34,6 @@ void write_all(int fd, const char* bytes, size_t length) {
     }
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void write_console(const char* bytes, size_t length);
 
 } // namespace
@@ -70,7 +57,7 @@ void write_plain(const char* bytes, size_t length) {
         if (plain || line_control)
             text += static_cast<char>(byte);
         else
-            append_utf8(text, cp437::to_unicode(byte));
+            cp437::append_utf8(text, byte);
     }
     write_all(plain_fd, text.data(), text.size());
 }

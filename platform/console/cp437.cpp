@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace platform::cp437 {
 namespace {
@@ -44,6 +45,20 @@ int from_unicode(char32_t code_point) {
             return byte;
     }
     return -1;
+}
+
+void append_utf8(std::string& out, uint8_t byte) {
+    const char32_t c = to_unicode(byte);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 } // namespace platform::cp437

@@ -248,19 +248,6 @@ void move_to(int column, int row) {
     s.at_column = column;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void size_grid(int height, int width) {
     State& s = state();
     s.height = std::max(height, 0);
@@ -432,7 +419,7 @@ void flush() {
             s.dirty[i] = false;
             move_to(column, row);
             set_pen(pen_for(static_cast<uint8_t>(s.wanted[i] >> 8)));
-            append_utf8(s.out, cp437::to_unicode(static_cast<uint8_t>(s.wanted[i] & 0xFF)));
+            cp437::append_utf8(s.out, static_cast<uint8_t>(s.wanted[i] & 0xFF));
             // The last column leaves the cursor where terminals differ.
             s.at_column = column + 1 < s.width ? column + 1 : -1;
             if (s.at_column < 0)
