@@ -1,8 +1,7 @@
 #include "console/terminal_writer.h"
 
 #include "console/pen.h"
-
-#include "platform/cp437.h"
+#include "console/terminal_update.h"
 
 // term.h names every capability as a macro (bell, lines, columns, ...):
 // identifiers below keep clear of them.
@@ -36,9 +35,8 @@ constexpr uint16_t blank_cell = ' ' | (0x07 << 8);
 // The capabilities an update uses, read once from the terminal's
 // description.
 struct Capabilities {
-    std::string cup, cuf, sgr0, bold, blink, rev, setaf, setab, civis, cnorm, smcup, rmcup,
-        erase_all, bel;
-    int colours = 0;
+    terminal_update::Capabilities update; // what an update is made of
+    std::string civis, cnorm, smcup, rmcup, erase_all, bel;
     bool erase_in_colour = false; // back_color_erase
     int description_rows = 0; // the description's size, for a terminal
     int description_width = 0; // that reports none
@@ -58,20 +56,15 @@ struct State {
 
     // The screen as the program wants it, what of it the terminal has not
     // been sent, and where the terminal's cursor and pen stand.
-    int height = 0;
-    int width = 0;
-    std::vector<uint16_t> wanted;
-    std::vector<bool> dirty;
+    terminal_update::Grid grid;
     bool clear_first = false;
-    int at_row = -1; // -1: not known
-    int at_column = -1;
-    bool pen_known = false;
-    Pen pen;
+    terminal_update::Drawn drawn;
     bool show_cursor = false;
     int cursor_column = 0;
     int cursor_row = 0;
     bool cursor_shown = true; // as the terminal has it
-    std::string out;
+    // Bytes taking the terminal over, sent with the first screen.
+    std::string pending;
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -146,14 +139,26 @@ bool describe() {
         return false;
     s.described = true;
     Capabilities& c = s.caps;
-    c.cup = capability("cup");
-    c.cuf = capability("cuf");
-    c.sgr0 = capability("sgr0");
-    c.bold = capability("bold");
-    c.blink = capability("blink");
-    c.rev = capability("rev");
-    c.setaf = capability("setaf");
-    c.setab = capability("setab");
+    terminal_update::Capabilities& u = c.update;
+    u.cup = capability("cup");
+    u.hpa = capability("hpa");
+    u.vpa = capability("vpa");
+    u.cr = capability("cr");
+    u.cuf = capability("cuf");
+    u.cuf1 = capability("cuf1");
+    u.cub = capability("cub");
+    u.cub1 = capability("cub1");
+    u.cuu = capability("cuu");
+    u.cuu1 = capability("cuu1");
+    u.cud = capability("cud");
+    u.cud1 = capability("cud1");
+    u.rep = capability("rep");
+    u.sgr0 = capability("sgr0");
+    u.bold = capability("bold");
+    u.blink = capability("blink");
+    u.rev = capability("rev");
+    u.setaf = capability("setaf");
+    u.setab = capability("setab");
     c.civis = capability("civis");
     c.cnorm = capability("cnorm");
     c.smcup = capability("smcup");
@@ -166,8 +171,16 @@ bool describe() {
     c.erase_in_colour = tigetflag(const_cast<char*>("bce")) > 0;
     c.description_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
     c.description_width = std::max(0, tigetnum(const_cast<char*>("cols")));
-    c.colours = c.setaf.empty() || c.setab.empty() ? 0 : std::max(0, tigetnum(const_cast<char*>("colors")));
-    return !c.cup.empty();
+    u.colours = u.setaf.empty() || u.setab.empty() ? 0 : std::max(0, tigetnum(const_cast<char*>("colors")));
+    return !u.cup.empty();
+}
+
+// Writes `bytes` to the terminal, after what taking it over left pending.
+void send(const std::string& bytes) {
+    State& s = state();
+    const std::string out = s.pending + bytes;
+    s.pending.clear();
+    write_all(s.out_fd, out.data(), out.size());
 }
 
 // The bytes that put the terminal back, prepared while it is safe to ask
@@ -177,7 +190,7 @@ std::string restore_bytes() {
     // Without an alternate screen the program's last screen would stay
     // behind in the shell's: it is cleared.
     const std::string clear = c.smcup.empty() ? c.erase_all : std::string();
-    return std::string(mouse_off) + c.sgr0 + clear + c.cnorm + c.rmcup + c.cnorm;
+    return std::string(mouse_off) + c.update.sgr0 + clear + c.cnorm + c.rmcup + c.cnorm;
 }
 
 void prepare_emergency_restore() {
@@ -201,60 +214,13 @@ void screen_modes() {
     tcsetattr(state().out_fd, TCSANOW, &raw);
 }
 
-Pen pen_for(uint8_t attribute) {
-    return platform::pen_for(attribute, state().caps.colours);
-}
-
-// Changes the terminal's pen to `pen` with the fewest sequences: a mode
-// that must go off takes everything off first.
-void set_pen(const Pen& pen) {
-    State& s = state();
-    const Capabilities& c = s.caps;
-    if (s.pen_known && s.pen == pen)
-        return;
-    if (!s.pen_known || (s.pen.bold && !pen.bold) || (s.pen.blink && !pen.blink) ||
-        (s.pen.reverse && !pen.reverse)) {
-        s.out += c.sgr0;
-        s.pen = Pen{};
-        s.pen_known = true;
-    }
-    if (pen.bold && !s.pen.bold)
-        s.out += c.bold;
-    if (pen.blink && !s.pen.blink)
-        s.out += c.blink;
-    if (pen.reverse && !s.pen.reverse)
-        s.out += c.rev;
-    if (pen.fg != s.pen.fg && pen.fg >= 0)
-        s.out += without_delays(tiparm(c.setaf.c_str(), pen.fg));
-    if (pen.bg != s.pen.bg && pen.bg >= 0)
-        s.out += without_delays(tiparm(c.setab.c_str(), pen.bg));
-    s.pen = pen;
-}
-
-// Moves the terminal's cursor to (column, row), by the shorter of an
-// absolute move and a step to the right.
-void move_to(int column, int row) {
-    State& s = state();
-    if (s.at_row == row && s.at_column == column)
-        return;
-    std::string absolute = without_delays(tiparm(s.caps.cup.c_str(), row, column));
-    if (s.at_row == row && s.at_column >= 0 && s.at_column < column && !s.caps.cuf.empty()) {
-        std::string right = without_delays(tiparm(s.caps.cuf.c_str(), column - s.at_column));
-        if (right.size() < absolute.size())
-            absolute = std::move(right);
-    }
-    s.out += absolute;
-    s.at_row = row;
-    s.at_column = column;
-}
-
 void size_grid(int height, int width) {
-    State& s = state();
-    s.height = std::max(height, 0);
-    s.width = std::max(width, 0);
-    const size_t cells = static_cast<size_t>(s.height) * static_cast<size_t>(s.width);
-    s.wanted.assign(cells, blank_cell);
-    s.dirty.assign(cells, false);
+    terminal_update::Grid& grid = state().grid;
+    grid.height = std::max(height, 0);
+    grid.width = std::max(width, 0);
+    const size_t cells = static_cast<size_t>(grid.height) * static_cast<size_t>(grid.width);
+    grid.wanted.assign(cells, blank_cell);
+    grid.dirty.assign(cells, false);
 }
 
 // The size to draw in: the terminal's, else its description's, else the
@@ -337,18 +303,17 @@ void open() {
     // What the program drew before stays wanted (a screen taken back after
     // another program ran); the first flush paints it on a cleared screen.
     const auto [height, width] = screen_size();
-    if (height != s.height || width != s.width)
+    if (height != s.grid.height || width != s.grid.width)
         size_grid(height, width);
     repaint_all();
     s.show_cursor = false;
     // The alternate screen first: some terminals keep the cursor's
-    // visibility with the screen they leave.
-    s.out = s.caps.smcup + s.caps.civis;
+    // visibility with the screen they leave. They go out with the first
+    // screen, in one write.
+    s.pending = s.caps.smcup + s.caps.civis;
     s.cursor_shown = false;
     if (s.mouse)
-        s.out += mouse_on;
-    write_all(s.out_fd, s.out.data(), s.out.size());
-    s.out.clear();
+        s.pending += mouse_on;
 }
 
 bool is_open() {
@@ -358,8 +323,7 @@ bool is_open() {
 void close() {
     State& s = state();
     if (s.open) {
-        const std::string bytes = restore_bytes();
-        write_all(s.out_fd, bytes.data(), bytes.size());
+        send(restore_bytes());
         if (emergency.have_original)
             tcsetattr(s.out_fd, TCSANOW, &emergency.original);
         s.open = false;
@@ -371,15 +335,16 @@ void close() {
 
 void put(int column, int row, uint8_t character, uint8_t attribute) {
     State& s = state();
-    if (!s.open || row < 0 || column < 0 || row >= s.height || column >= s.width)
+    terminal_update::Grid& grid = s.grid;
+    if (!s.open || row < 0 || column < 0 || row >= grid.height || column >= grid.width)
         return;
-    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(s.width) +
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) +
                      static_cast<size_t>(column);
     const uint16_t cell = static_cast<uint16_t>(character | (attribute << 8));
-    if (s.wanted[i] == cell)
+    if (grid.wanted[i] == cell)
         return;
-    s.wanted[i] = cell;
-    s.dirty[i] = true;
+    grid.wanted[i] = cell;
+    grid.dirty[i] = true;
 }
 
 void set_cursor(bool visible, int column, int row) {
@@ -389,57 +354,43 @@ void set_cursor(bool visible, int column, int row) {
     s.cursor_row = row;
 }
 
-// Every change since the last flush goes out in one write: the changed
-// cells in screen order, the pen changed only where a cell needs it, the
-// cursor last. Nothing is sent for a flush that changes nothing.
+// Every change since the last flush goes out in one write, composed as
+// short as the terminal allows (terminal_update.h), the cursor last.
+// Nothing is sent for a flush that changes nothing.
 void flush() {
     State& s = state();
     if (!s.open)
         return;
-    s.out.clear();
+    terminal_update::Grid& grid = s.grid;
+    const terminal_update::Capabilities& caps = s.caps.update;
+    std::string out;
     if (s.clear_first) {
         s.clear_first = false;
-        s.pen_known = false;
+        s.drawn.pen_known = false;
         // Terminals that erase in the current colours clear to blanks of
         // the PC's attribute 7; others clear to their own default, and then
         // every cell is sent.
-        set_pen(pen_for(0x07));
-        s.out += s.caps.erase_all;
-        s.at_row = 0;
-        s.at_column = 0;
-        for (size_t i = 0; i < s.wanted.size(); ++i)
-            s.dirty[i] = !s.caps.erase_in_colour || s.wanted[i] != blank_cell;
+        terminal_update::set_pen(caps, s.drawn, pen_for(0x07, caps.colours), out);
+        out += s.caps.erase_all;
+        s.drawn.row = 0;
+        s.drawn.column = 0;
+        for (size_t i = 0; i < grid.wanted.size(); ++i)
+            grid.dirty[i] = !s.caps.erase_in_colour || grid.wanted[i] != blank_cell;
     }
-    for (int row = 0; row < s.height; ++row) {
-        for (int column = 0; column < s.width; ++column) {
-            const size_t i = static_cast<size_t>(row) * static_cast<size_t>(s.width) +
-                             static_cast<size_t>(column);
-            if (!s.dirty[i])
-                continue;
-            s.dirty[i] = false;
-            move_to(column, row);
-            set_pen(pen_for(static_cast<uint8_t>(s.wanted[i] >> 8)));
-            cp437::append_utf8(s.out, static_cast<uint8_t>(s.wanted[i] & 0xFF));
-            // The last column leaves the cursor where terminals differ.
-            s.at_column = column + 1 < s.width ? column + 1 : -1;
-            if (s.at_column < 0)
-                s.at_row = -1;
-        }
-    }
-    const bool show = s.show_cursor && s.cursor_row >= 0 && s.cursor_row < s.height &&
-                      s.cursor_column >= 0 && s.cursor_column < s.width;
+    terminal_update::compose(caps, grid, s.drawn, out);
+    const bool show = s.show_cursor && s.cursor_row >= 0 && s.cursor_row < grid.height &&
+                      s.cursor_column >= 0 && s.cursor_column < grid.width;
     if (show) {
-        move_to(s.cursor_column, s.cursor_row);
+        terminal_update::move(caps, s.drawn, s.cursor_row, s.cursor_column, out);
         // Shown once it stands where it belongs.
         if (!s.cursor_shown)
-            s.out += s.caps.cnorm;
+            out += s.caps.cnorm;
     } else if (s.cursor_shown) {
-        s.out += s.caps.civis;
+        out += s.caps.civis;
     }
     s.cursor_shown = show;
-    if (!s.out.empty())
-        write_all(s.out_fd, s.out.data(), s.out.size());
-    s.out.clear();
+    if (!out.empty())
+        send(out);
 }
 
 void repaint_all() {
@@ -451,14 +402,15 @@ void resized() {
     if (!s.open)
         return;
     const auto [height, width] = size();
-    if (height > 0 && width > 0 && (height != s.height || width != s.width)) {
-        std::vector<uint16_t> old = std::move(s.wanted);
-        const int old_height = s.height;
-        const int old_width = s.width;
+    terminal_update::Grid& grid = s.grid;
+    if (height > 0 && width > 0 && (height != grid.height || width != grid.width)) {
+        std::vector<uint16_t> old = std::move(grid.wanted);
+        const int old_height = grid.height;
+        const int old_width = grid.width;
         size_grid(height, width);
-        for (int row = 0; row < std::min(old_height, s.height); ++row) {
-            for (int column = 0; column < std::min(old_width, s.width); ++column) {
-                s.wanted[static_cast<size_t>(row * s.width + column)] =
+        for (int row = 0; row < std::min(old_height, grid.height); ++row) {
+            for (int column = 0; column < std::min(old_width, grid.width); ++column) {
+                grid.wanted[static_cast<size_t>(row * grid.width + column)] =
                     old[static_cast<size_t>(row * old_width + column)];
             }
         }
@@ -472,29 +424,27 @@ void request_size(int height, int width) {
         return;
     const std::string request =
         "\x1b[8;" + std::to_string(height) + ";" + std::to_string(width) + "t";
-    write_all(s.out_fd, request.data(), request.size());
+    send(request);
 }
 
 void show_notice(const std::vector<std::string>& text) {
     State& s = state();
     if (!s.open)
         return;
-    std::string out = s.caps.sgr0 + s.caps.erase_all;
+    std::string out = s.caps.update.sgr0 + s.caps.erase_all;
     for (size_t i = 0; i < text.size(); ++i) {
-        out += without_delays(tiparm(s.caps.cup.c_str(), static_cast<int>(i), 0));
+        out += tiparm(s.caps.update.cup.c_str(), static_cast<int>(i), 0);
         out += text[i];
     }
-    write_all(s.out_fd, out.data(), out.size());
-    s.pen_known = false;
-    s.at_row = -1;
-    s.at_column = -1;
+    send(out);
+    s.drawn = {};
     repaint_all();
 }
 
 void ring_bell() {
     State& s = state();
     if (s.open) {
-        write_all(s.out_fd, s.caps.bel.data(), s.caps.bel.size());
+        send(s.caps.bel);
     } else if (available()) {
         write_plain("\a");
     }
@@ -552,9 +502,7 @@ void continued() {
         if (s.mouse)
             out += mouse_on;
         write_all(s.out_fd, out.data(), out.size());
-        s.pen_known = false;
-        s.at_row = -1;
-        s.at_column = -1;
+        s.drawn = {};
         s.cursor_shown = false;
         repaint_all();
     } else if (modes && s.unbuffered && emergency.have_original) {

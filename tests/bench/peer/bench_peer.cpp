@@ -496,23 +496,33 @@ void TonebenchFigures(const fs::path& root, int rounds) {
 
 // An update is a run of write() calls to the terminal with no other traced
 // call between them. The median update's bytes and the mean writes per
-// update.
+// update. With `after` and `before`, only the updates between the one that
+// shows `after` and the one that shows `before` count (the progress steps
+// between the progress panel and the completion panel).
 struct Updates {
     double median_bytes = 0;
     double writes_per_update = 0;
     size_t count = 0;
 };
 
-Updates ReadTrace(const fs::path& log) {
+Updates ReadTrace(const fs::path& log, const std::string& after = {},
+                  const std::string& before = {}) {
     std::ifstream in(log);
     std::vector<double> sizes;
     size_t writes = 0;
     bool in_update = false;
+    bool counting = after.empty();
     for (std::string line; std::getline(in, line);) {
         const bool terminal_write =
             line.find("write(") != std::string::npos && line.find("</dev/pts/") != std::string::npos;
         if (!terminal_write) {
             in_update = false;
+            continue;
+        }
+        if (!before.empty() && line.find(before) != std::string::npos)
+            break;
+        if (!counting) {
+            counting = line.find(after) != std::string::npos;
             continue;
         }
         const size_t equals = line.rfind("= ");
@@ -535,14 +545,15 @@ Updates ReadTrace(const fs::path& log) {
 e2e::Launch Traced(const fs::path& log, const std::vector<std::string>& command) {
     e2e::Launch launch;
     launch.program = "/usr/bin/strace";
-    launch.args = {"-f", "-y", "-qq", "-s", "0", "-e", "signal=none", "-o", log.string(), "--"};
+    launch.args = {"-f", "-y", "-qq", "-s", "100000", "-e", "signal=none", "-o", log.string(), "--"};
     launch.args.insert(launch.args.end(), command.begin(), command.end());
     return launch;
 }
 
 void ProgressFigures(const fs::path& root) {
-    // Ours: 8 files of 1 MiB, 128 progress steps; the median update of the
-    // whole run is a progress step.
+    // Ours: 8 files of 1 MiB, 128 progress steps; the updates between the
+    // progress panel and the completion panel are progress steps, folded
+    // by the display's limit of about 70 updates a second.
     const Media media = MakeMedia(root, "STEP", 8, 1 << 20);
     const fs::path c = root / "c_step";
     fs::create_directories(c);
@@ -575,11 +586,15 @@ void ProgressFigures(const fs::path& root) {
         e2e::Terminal term(launch);
         term.wait_exit(std::chrono::seconds(60));
     }
-    const Updates ours = ReadTrace(our_log);
+    const Updates ours_all = ReadTrace(our_log);
+    const Updates ours = ReadTrace(our_log, "Installing", "Complete");
     const Updates peer = ReadTrace(peer_log);
     printf("%-34s ours %9.1f B, %.2f write()s per update (%zu updates)\n",
            "progress step (median update)", ours.median_bytes, ours.writes_per_update,
            ours.count);
+    printf("%-34s ours %9.1f B, %.2f write()s per update (%zu updates)\n",
+           "whole run (median update)", ours_all.median_bytes, ours_all.writes_per_update,
+           ours_all.count);
     printf("%-34s %-4s %9.1f B, %.2f write()s per update (%zu updates)\n", "", "whiptail --gauge",
            peer.median_bytes, peer.writes_per_update, peer.count);
     fs::remove_all(media.cd);

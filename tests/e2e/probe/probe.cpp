@@ -10,7 +10,9 @@
 // 'f' prints a fatal message and exits with -1, 'p' prints a line through
 // printf, 'l' reads a number with scanf, 'c' shows the cursor at (5, 5),
 // 'b' beeps, 's' crashes, 'z' zeroes the mickeys, 'x' runs the program
-// CHILD of the current directory and shows its status on row 19.
+// CHILD of the current directory and shows its status on row 19, 'g' grows
+// a bar of full blocks (yellow on blue) on row 18 by six cells and counts
+// the steps on row 17.
 // "probe plain" prints and reads a line without touching the screen.
 #include "platform/console.h"
 #include "platform/files.h"
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     int mickey_x = 0;
     int mickey_y = 0;
     unsigned last_buttons = 0;
+    int bar_steps = 0;
     for (;;) {
         const REGS motion = call(0x33, 0x000B);
         mickey_x += static_cast<int16_t>(motion.w.cx);
@@ -173,6 +176,14 @@ int main(int argc, char** argv) {
         case 'x':
             std::snprintf(answer, sizeof answer, "spawned %d", dos_spawn_wait("CHILD", "CHILD"));
             line(19, answer);
+            break;
+        case 'g':
+            if (10 + 6 * (bar_steps + 1) > 80)
+                break;
+            bar_steps++;
+            for (int i = 0; i < 6; ++i)
+                put(10 + 6 * (bar_steps - 1) + i, 18, 0xDB, 0x1E);
+            text(0, 17, "step " + std::to_string(bar_steps));
             break;
         case 'z':
             mickey_x = 0;

@@ -80,9 +80,10 @@ TEST(TerminalScreen, VideoBiosAnswers) {
 
 // The probe adds " 107" to row 20 for each 'k'. The second time the pen
 // already has the row's colours and the cursor stands on the blank before
-// the new cells (where the first update left it), so the update is one
-// step right and three cells: no reset, no colours sent again, nothing for
-// the rows the probe rewrites with what they already hold.
+// the new cells (where the first update left it), so the update is that
+// blank written again (shorter than a step right) and three cells: no
+// reset, no colours sent again, nothing for the rows the probe rewrites
+// with what they already hold.
 TEST(TerminalScreen, AnUpdateSendsOnlyTheCellsThatChanged) {
     Terminal term(probe());
     start(term);
@@ -92,7 +93,53 @@ TEST(TerminalScreen, AnUpdateSendsOnlyTheCellsThatChanged) {
     const size_t before = term.output().size();
     term.send("k");
     ASSERT_TRUE(row_is(term, 20, "keys: 107 107")) << term.dump();
-    EXPECT_EQ(term.output().substr(before), "\x1b[1C107");
+    EXPECT_EQ(term.output().substr(before), " 107");
+}
+
+// A step of a progress bar: each 'g' grows the probe's bar on row 18 by six
+// full blocks (yellow on blue), counts the step on row 17 and logs the key
+// on row 20.
+TEST(TerminalScreen, AProgressStepIsShortAndShowsEveryCell) {
+    Terminal term(probe());
+    start(term);
+    term.send("g");
+    ASSERT_TRUE(row_is(term, 17, "step 1")) << term.dump();
+    const size_t before = term.output().size();
+    term.send("g");
+    ASSERT_TRUE(row_is(term, 17, "step 2")) << term.dump();
+    // The bar goes on from where the cursor stands: one glyph, then the
+    // terminal repeats it five times; then the nearer of the other two
+    // changes, the pen's two colours in one sequence.
+    EXPECT_EQ(term.output().substr(before),
+              "\u2588\x1b[5b\x1b[18;6H\x1b[37;40m2\x1b[21;11H103");
+    for (int column = 10; column < 22; ++column) {
+        EXPECT_EQ(term.cell(column, 18).text, "\u2588") << "column " << column;
+        EXPECT_EQ(term.cell(column, 18).attribute(), 0x1E) << "column " << column;
+    }
+    EXPECT_NE(term.cell(22, 18).text, "\u2588");
+    EXPECT_TRUE(row_is(term, 20, "keys: 103 103")) << term.dump();
+}
+
+// The same steps on terminals with eight colours, with and without a
+// repeat capability: every cell shows as the program put it.
+TEST(TerminalScreen, ProgressStepsShowOnEightColourTerminals) {
+    for (const char* term_name : {"xterm", "linux"}) {
+        e2e::Launch launch = probe();
+        launch.term = term_name;
+        Terminal term(launch);
+        start(term);
+        for (const char* step : {"step 1", "step 2", "step 3"}) {
+            term.send("g");
+            ASSERT_TRUE(row_is(term, 17, step)) << term_name << term.dump();
+        }
+        for (int column = 10; column < 28; ++column) {
+            EXPECT_EQ(term.cell(column, 18).text, "\u2588") << term_name << " column " << column;
+            EXPECT_EQ(term.cell(column, 18).attribute(), 0x1E) << term_name << " column " << column;
+        }
+        EXPECT_NE(term.cell(28, 18).text, "\u2588") << term_name;
+        EXPECT_TRUE(row_is(term, 20, "keys: 103 103 103")) << term_name << term.dump();
+        EXPECT_EQ(term.cell(0, 20).attribute(), 0x07) << term_name;
+    }
 }
 
 TEST(TerminalScreen, TallerTerminalGivesMoreRows) {
