@@ -1,9 +1,8 @@
 // The keyboard and the console. kbhit()/getch() read keys without echo; an
-// extended key reads as 0 and then its scan code (Up 0x48, Left 0x4B, Right
-// 0x4D, Down 0x50, Home 0x47, End 0x4F, PgUp 0x49, PgDn 0x51, Ins 0x52,
-// Del 0x53, F1 0x3B ... F10 0x44, F11 0x85, F12 0x86). A poll that finds no
-// key may wait a few milliseconds, so a loop spinning on kbhit() costs next to
-// no CPU. DOS int 0x21 functions 0x0B, 0x07 and 0x08 answer the same way.
+// extended key reads as 0 and then its scan code (platform/keys.h). A poll
+// that finds no key may wait a few milliseconds, so a loop spinning on kbhit()
+// costs next to no CPU. DOS int 0x21 functions 0x0B, 0x07 and 0x08 answer the
+// same way.
 //
 // Standard output and input are the console: before a program touches the
 // screen they are the terminal's ordinary lines; afterwards printf writes into

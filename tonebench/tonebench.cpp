@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/data_files.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 #include "tonebench/driver.h"
@@ -389,9 +390,12 @@ void mousepress() {
     }
 }
 
-// Acts on the key in ch. The pitch and pan keys address chan, the channel of
-// the last sample started; after a failed start it holds an error code, and
-// those keys are then ignored rather than handed to the driver as a channel.
+namespace scan = platform::keys::scan;
+
+// Acts on the key in ch (an extended key is 256 + its scan code). The pitch
+// and pan keys address chan, the channel of the last sample started; after a
+// failed start it holds an error code, and those keys are then ignored rather
+// than handed to the driver as a channel.
 void dokey() {
     if (ch >= '1' && ch <= '9') {
         if (chan >= 0)
@@ -417,16 +421,16 @@ void dokey() {
             SetPan(chan, Pan);
         }
         break;
-    case 328:
+    case 256 + scan::up:
         curup();
         break;
-    case 331:
+    case 256 + scan::left:
         curleft();
         break;
-    case 333:
+    case 256 + scan::right:
         curright();
         break;
-    case 336:
+    case 256 + scan::down:
         curdown();
         break;
     default:

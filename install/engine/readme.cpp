@@ -11,12 +11,15 @@
 #include "install/ui/screen.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 
 uint8_t readme_loaded = 0;
 
 namespace {
 
 constexpr int PAGE_LINES = 22;
+
+namespace scan = platform::keys::scan;
 
 // Keeps one line: an allocated copy, cut where it would leave the 80
 // columns of its row (DrawText does not clip, and a long line on the last
@@ -83,24 +86,24 @@ void ViewReadme() {
         if (key != 0)
             continue;
         switch (getch()) {
-        case 0x48:
+        case scan::up:
             if (readme_top > 0)
                 --readme_top;
             break;
-        case 0x50:
+        case scan::down:
             if (readme_top < last)
                 ++readme_top;
             break;
-        case 0x49:
+        case scan::page_up:
             readme_top = readme_top - PAGE_LINES < 0 ? 0 : readme_top - PAGE_LINES;
             break;
-        case 0x51:
+        case scan::page_down:
             readme_top = readme_top + PAGE_LINES > last ? last : readme_top + PAGE_LINES;
             break;
-        case 0x47:
+        case scan::home:
             readme_top = 0;
             break;
-        case 0x4F:
+        case scan::end:
             readme_top = last;
             break;
         default:

@@ -5,6 +5,7 @@
 
 #include "install/script/settings.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 #include <cstring>
 
@@ -16,11 +17,7 @@ constexpr int field_row = 10; // the item row of a one-item centred panel
 constexpr int key_backspace = 8;
 constexpr int key_enter = 13;
 constexpr int key_escape = 27;
-constexpr int scan_left = 0x4B;
-constexpr int scan_right = 0x4D;
-constexpr int scan_home = 0x47;
-constexpr int scan_end = 0x4F;
-constexpr int scan_delete = 0x53;
+namespace scan = platform::keys::scan;
 
 bool IsPathCharacter(int key) {
     return key == '.' || (key >= '0' && key <= '9') || key == ':' || (key >= 'A' && key <= 'Z') ||
@@ -111,19 +108,19 @@ void EditDestination() {
             cancelled = true;
         } else if (key == 0) {
             switch (getch()) {
-            case scan_left:
+            case scan::left:
                 caret = caret > 0 ? caret - 1 : caret;
                 break;
-            case scan_right:
+            case scan::right:
                 caret = caret < length ? caret + 1 : caret;
                 break;
-            case scan_home:
+            case scan::home:
                 caret = 0;
                 break;
-            case scan_end:
+            case scan::end:
                 caret = static_cast<uint8_t>(length);
                 break;
-            case scan_delete:
+            case scan::del:
                 if (caret < length) {
                     DeleteChar(path, caret);
                 }

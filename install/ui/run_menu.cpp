@@ -3,15 +3,12 @@
 #include "install/ui/screen.h"
 
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
-// The scan codes (and the plain characters "H", "P", "I", "Q" that share
-// them) that move the highlight.
-constexpr int key_up = 0x48;
-constexpr int key_down = 0x50;
-constexpr int key_page_up = 0x49;
-constexpr int key_page_down = 0x51;
+namespace scan = platform::keys::scan;
+
 constexpr int key_enter = 13;
 constexpr int key_escape = 27;
 
@@ -81,18 +78,20 @@ void HandleButtons(MenuRun& run) {
     }
 }
 
+// The scan codes of the arrows and pages (and the plain characters "H", "P",
+// "I" and "Q" that share them) move the highlight.
 void HandleKey(MenuRun& run, int key) {
     switch (key) {
-    case key_up:
+    case scan::up:
         Highlight(run, run.menu.current == 0 ? run.count - 1 : run.menu.current - 1);
         break;
-    case key_down:
+    case scan::down:
         Highlight(run, run.menu.current == run.count - 1 ? 0 : run.menu.current + 1);
         break;
-    case key_page_up:
+    case scan::page_up:
         Highlight(run, 0);
         break;
-    case key_page_down:
+    case scan::page_down:
         Highlight(run, run.count - 1);
         break;
     case key_enter:

@@ -4,6 +4,8 @@
 // lone_escape_us is the Esc key.
 #pragma once
 
+#include "platform/keys.h"
+
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -12,14 +14,6 @@
 namespace platform::keys {
 
 constexpr uint64_t lone_escape_us = 25000;
-
-// Scan codes of the extended keys.
-namespace scan {
-constexpr uint8_t up = 0x48, down = 0x50, left = 0x4B, right = 0x4D;
-constexpr uint8_t home = 0x47, end = 0x4F, page_up = 0x49, page_down = 0x51;
-constexpr uint8_t insert = 0x52, del = 0x53, shift_tab = 0x0F;
-constexpr uint8_t f1 = 0x3B, f11 = 0x85, f12 = 0x86;
-} // namespace scan
 
 // One SGR mouse report: the button code as the terminal sends it (bits 0-1
 // the button, 3 none; 32 motion; 64 wheel), the cell (0-based) and whether
