@@ -155,8 +155,9 @@ void Card::initialise() {
         start_loading();
     // Joining and leaving the output happen outside the card's lock: the
     // output holds its own lock while it renders the card.
-    if (!attached_.exchange(true))
-        platform::audio::attach(this);
+    std::lock_guard attachment_lock(attachment_mutex_);
+    if (!attachment_)
+        attachment_ = platform::audio::attach(*this);
 }
 
 void Card::shut_down() {
@@ -174,8 +175,10 @@ void Card::shut_down() {
             synth_->silence();
         old_synth = std::move(synth_);
     }
-    if (attached_.exchange(false))
-        platform::audio::detach(this);
+    {
+        std::lock_guard attachment_lock(attachment_mutex_);
+        attachment_.reset();
+    }
     if (old_synth) {
         std::lock_guard spare_lock(spare_mutex);
         std::swap(spare.synth, old_synth);

@@ -35,7 +35,6 @@
 #include "platform/audio.h"
 #include "platform/interrupts.h"
 
-#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -82,7 +81,9 @@ class Card : public platform::audio::Source {
     std::mutex load_mutex_;
     std::future<MadeSynth> loading_;
     std::vector<HeldEffect> effects_;
-    std::atomic<bool> attached_ = false;
+    // The card's place in the mix, from function 0 to function 1.
+    std::mutex attachment_mutex_;
+    platform::Registration attachment_;
 };
 
 // The card of each id, alive for the whole program.

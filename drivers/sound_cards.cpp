@@ -1,10 +1,13 @@
 // Linked into a program, this object puts the six cards into the machine
 // before main runs: each becomes the real-mode handler for the images that
-// carry its signature, as a card's driver would be found in its slot.
+// carry its signature, as a card's driver would be found in its slot, until
+// the program ends.
 #include "card.h"
 #include "missing_banks.h"
 
 #include "platform/interrupts.h"
+
+#include <vector>
 
 namespace {
 
@@ -13,10 +16,12 @@ struct Registrar {
         drivers::tell_missing_banks_at_exit();
         for (const drivers::CardInfo& info : drivers::cards) {
             drivers::Card& card = drivers::card(info.id);
-            platform::register_real_mode_handler(
-                info.signature, [&card](platform::RealModeCall& call) { card.call(call); });
+            handlers.push_back(platform::register_real_mode_handler(
+                info.signature, [&card](platform::RealModeCall& call) { card.call(call); }));
         }
     }
+
+    std::vector<platform::Registration> handlers;
 };
 
 const Registrar registrar;

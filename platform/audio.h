@@ -4,6 +4,8 @@
 // in real time, by the clock, so play positions advance the same way.
 #pragma once
 
+#include "platform/registration.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,11 +26,13 @@ class Source {
     virtual bool quiet() { return false; }
 };
 
-// The output opens with the first source attached and closes after the last
-// one leaves. Attaching a source twice counts once. Once detach returns, the
-// source is no longer rendered. Neither may be called from inside render.
-void attach(Source* source);
-void detach(Source* source);
+// Attaches `source` to the mix while the returned handle lasts. The output
+// opens with the first attachment and closes when the last one ends. A source
+// attached twice is rendered once, while either attachment lasts. Once an
+// attachment has ended, the mix no longer renders the source through it.
+// Neither attaching nor ending may happen inside render. A handle that
+// outlives the audio service (at the program's end) ends as nothing.
+[[nodiscard]] Registration attach(Source& source);
 
 // A source is about to start a sound: the output, resting while every
 // source was quiet, goes on at once.
@@ -45,8 +49,10 @@ unsigned rate_hz();
 // Sees every block of the mix as it leaves for the output: interleaved
 // stereo frames at mix_rate_hz, each sample within [-1, 1]. Called on the
 // thread that renders (the audio thread, or the one advancing the manual
-// clock). An empty function removes it.
+// clock), while the returned handle lasts. One tap at a time: a new one
+// replaces the one before, and ending the replaced one's handle leaves the
+// new one in place.
 using Tap = std::function<void(const float* frames, size_t count)>;
-void set_tap(Tap tap);
+[[nodiscard]] Registration set_tap(Tap tap);
 
 } // namespace platform::audio

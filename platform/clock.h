@@ -5,6 +5,8 @@
 // thread, so no test has to sleep.
 #pragma once
 
+#include "platform/registration.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -22,10 +24,11 @@ void advance_us(uint64_t delta_us);
 // advance_us in manual mode after each timer interrupt and at the end of the
 // advance, and with the system clock by the timer thread after each timer
 // interrupt (the thread runs once a program programs the timer or takes
-// interrupt 8 over; before that no listener is called).
+// interrupt 8 over; before that no listener is called). The listener is
+// called while the returned handle lasts; ending the handle waits for a call
+// running on another thread, so once it has ended the listener's owner may go.
+// A listener may end its own handle.
 using Listener = std::function<void(uint64_t now_us)>;
-int add_listener(Listener listener);
-// Once this returns no call of the listener runs on another thread.
-void remove_listener(int id);
+[[nodiscard]] Registration add_listener(Listener listener);
 
 } // namespace platform::clock

@@ -28,6 +28,7 @@
 //   half of a ring the card has left), and the card copes with what it reads.
 #pragma once
 
+#include "platform/registration.h"
 #include "platform/regs.h"
 
 #include <cstdint>
@@ -69,10 +70,12 @@ struct RealModeCall {
 using RealModeHandler = std::function<void(RealModeCall&)>;
 
 // Registers the handler for images whose signature is `signature`
-// (exactly signature_size bytes). A later registration under the same
-// signature replaces the earlier one.
-void register_real_mode_handler(std::string_view signature, RealModeHandler handler);
-void unregister_real_mode_handler(std::string_view signature);
+// (exactly signature_size bytes; any other size registers nothing and gives
+// an empty handle) while the returned handle lasts. A later registration
+// under the same signature replaces the earlier one, and ending the earlier
+// one's handle then leaves the later one in place.
+[[nodiscard]] Registration register_real_mode_handler(std::string_view signature,
+                                                      RealModeHandler handler);
 
 // Delivers hardware interrupt `no` now (waits while interrupts are masked).
 void raise_interrupt(unsigned no);

@@ -31,7 +31,7 @@ class Bench {
         platform::clock::use_manual();
         platform::memory::reset();
         platform::reset_interrupts();
-        platform::audio::set_tap([this](const float* frames, size_t count) {
+        tap_ = platform::audio::set_tap([this](const float* frames, size_t count) {
             rendering_.frames.insert(rendering_.frames.end(), frames, frames + 2 * count);
         });
         driver_segment_ = platform::memory::allocate_dos_block(0x1000);
@@ -45,7 +45,7 @@ class Bench {
     }
     ~Bench() {
         call(1);
-        platform::audio::set_tap({});
+        tap_.reset();
     }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -100,6 +100,7 @@ class Bench {
     size_t image_length_ = 0;
     uint64_t ticks_ = 0;
     Rendering rendering_;
+    platform::Registration tap_; // last: it ends before rendering_ goes
 };
 
 std::string no_tunes(const drivers::CardInfo& card) {

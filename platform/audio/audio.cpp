@@ -22,6 +22,11 @@ constexpr float silence_level = 1.0f / 32768;
 // Quiet sources and a silent mix for this long: nothing sounds.
 constexpr uint64_t rest_after_frames = mix_rate_hz / 10;
 
+struct Attachment {
+    uint64_t id;
+    Source* source;
+};
+
 struct State {
     // The outputs read the clock while they run, so the clock is made
     // first and outlives this state, whose end closes the output.
@@ -30,28 +35,67 @@ struct State {
 
     std::mutex output_mutex; // opening and closing the output
     std::unique_ptr<internal::Output> output;
-    std::mutex mix_mutex; // the sources and the tap, while a mix is made
-    std::vector<Source*> sources;
+    std::mutex mix_mutex; // the attachments and the tap, while a mix is made
+    std::vector<Attachment> attachments;
     Tap tap;
+    uint64_t tap_id = 0;
+    uint64_t last_id = 0; // of attachments and taps
     uint64_t silent_frames = 0; // under mix_mutex
     std::atomic<bool> sounding{false};
 };
 
-State& state() {
-    static State s;
+// Shared, so that a handle outliving the state (one held by something that
+// lives until the program's end) finds it gone and ends as nothing.
+const std::shared_ptr<State>& shared_state() {
+    static const std::shared_ptr<State> s = std::make_shared<State>();
     return s;
+}
+
+State& state() {
+    return *shared_state();
+}
+
+void detach(State& s, uint64_t id) {
+    std::lock_guard output_lock(s.output_mutex);
+    bool last;
+    {
+        std::lock_guard mix_lock(s.mix_mutex);
+        std::erase_if(s.attachments, [id](const Attachment& a) { return a.id == id; });
+        last = s.attachments.empty();
+    }
+    if (last) {
+        s.output.reset();
+        s.sounding = false;
+    }
+}
+
+void remove_tap(State& s, uint64_t id) {
+    std::lock_guard mix_lock(s.mix_mutex);
+    if (s.tap_id == id) {
+        s.tap = nullptr;
+        s.tap_id = 0;
+    }
+}
+
+// A registration whose end runs `end` on the state, if the state is still there.
+Registration registration(void (*end)(State&, uint64_t), uint64_t id) {
+    return Registration([state = std::weak_ptr<State>(shared_state()), end, id] {
+        if (const std::shared_ptr<State> s = state.lock()) {
+            end(*s, id);
+        }
+    });
 }
 
 } // namespace
 
-void attach(Source* source) {
+Registration attach(Source& source) {
     State& s = state();
     std::lock_guard output_lock(s.output_mutex);
+    uint64_t id;
     {
         std::lock_guard mix_lock(s.mix_mutex);
-        if (std::find(s.sources.begin(), s.sources.end(), source) != s.sources.end())
-            return;
-        s.sources.push_back(source);
+        id = ++s.last_id;
+        s.attachments.push_back(Attachment{id, &source});
     }
     if (!s.output) {
         s.output = clock::is_manual() ? nullptr : internal::open_device_output();
@@ -64,21 +108,7 @@ void attach(Source* source) {
         s.sounding = true;
     }
     s.output->wake();
-}
-
-void detach(Source* source) {
-    State& s = state();
-    std::lock_guard output_lock(s.output_mutex);
-    bool last;
-    {
-        std::lock_guard mix_lock(s.mix_mutex);
-        s.sources.erase(std::remove(s.sources.begin(), s.sources.end(), source), s.sources.end());
-        last = s.sources.empty();
-    }
-    if (last) {
-        s.output.reset();
-        s.sounding = false;
-    }
+    return registration(detach, id);
 }
 
 void wake() {
@@ -109,10 +139,12 @@ unsigned rate_hz() {
     return s.output ? s.output->rate_hz() : 0;
 }
 
-void set_tap(Tap tap) {
+Registration set_tap(Tap tap) {
     State& s = state();
     std::lock_guard mix_lock(s.mix_mutex);
     s.tap = std::move(tap);
+    s.tap_id = ++s.last_id;
+    return registration(remove_tap, s.tap_id);
 }
 
 void internal::mix(float* out, size_t frames) {
@@ -120,9 +152,14 @@ void internal::mix(float* out, size_t frames) {
     State& s = state();
     std::lock_guard mix_lock(s.mix_mutex);
     bool quiet = true;
-    for (Source* source : s.sources) {
-        source->render(out, frames, mix_rate_hz);
-        quiet = source->quiet() && quiet;
+    for (auto a = s.attachments.begin(); a != s.attachments.end(); ++a) {
+        // A source attached more than once is rendered at its first attachment.
+        const auto same_source = [a](const Attachment& b) { return b.source == a->source; };
+        if (std::find_if(s.attachments.begin(), a, same_source) != a) {
+            continue;
+        }
+        a->source->render(out, frames, mix_rate_hz);
+        quiet = a->source->quiet() && quiet;
     }
     for (size_t i = 0; i < 2 * frames; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);

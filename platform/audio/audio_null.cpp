@@ -30,12 +30,6 @@ class NullOutput : public Output {
         }
     }
 
-    ~NullOutput() override {
-        if (listener_ >= 0) {
-            clock::remove_listener(listener_);
-        }
-    }
-
     NullOutput(const NullOutput&) = delete;
     NullOutput& operator=(const NullOutput&) = delete;
 
@@ -89,7 +83,7 @@ class NullOutput : public Output {
     uint64_t start_us_;
     uint64_t consumed_ = 0;
     std::vector<float> block_;
-    int listener_ = -1;
+    Registration listener_; // the manual clock's, in place of the thread
     std::mutex stop_mutex_;
     std::condition_variable_any stop_signal_;
     bool woken_ = false;

@@ -34,9 +34,9 @@ class Tone : public audio::Source {
 
 struct State {
     bool on = false;
-    bool tone_attached = false;
     int beeps = 0;
     Tone tone;
+    Registration tone_attachment; // after the tone: it ends before the tone goes
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -48,11 +48,7 @@ State& state() {
 }
 
 void stop_tone() {
-    State& s = state();
-    if (s.tone_attached) {
-        audio::detach(&s.tone);
-        s.tone_attached = false;
-    }
+    state().tone_attachment.reset();
 }
 
 } // namespace
@@ -64,8 +60,7 @@ void change(bool on, unsigned frequency_hz) {
     // the gate closing, is not a new beep.
     if (on && !s.on) {
         ++s.beeps;
-        audio::attach(&s.tone);
-        s.tone_attached = true;
+        s.tone_attachment = audio::attach(s.tone);
         if (!audio::device_open()) {
             // No sound device: the terminal's bell stands in for the tone.
             stop_tone();

@@ -45,7 +45,7 @@ uint64_t system_now_us() {
 
 // One call of a listener: the lock is given up while it runs and taken back
 // after it, and the call counts as over even when the listener throws, so
-// that remove_listener never waits for a call that is gone.
+// that ending a listener never waits for a call that is gone.
 class ListenerCall {
   public:
     ListenerCall(std::unique_lock<std::mutex>& held, ListenerEntry& entry)
@@ -68,6 +68,22 @@ class ListenerCall {
     ListenerEntry& entry_;
     const ListenerEntry* outer_;
 };
+
+// Waits for a call of the listener running on another thread, so that its
+// owner may go away once this returns.
+void remove_listener(int id) {
+    ClockState& s = state();
+    std::unique_lock held(s.listeners_lock);
+    const auto found = s.listeners.find(id);
+    if (found == s.listeners.end()) {
+        return;
+    }
+    const std::shared_ptr<ListenerEntry> entry = found->second;
+    s.listeners.erase(found);
+    entry->removed = true;
+    const int own_calls = running_here == entry.get() ? 1 : 0;
+    s.listener_done.wait(held, [&entry, own_calls] { return entry->calls_running <= own_calls; });
+}
 
 } // namespace
 
@@ -112,28 +128,12 @@ void advance_us(uint64_t delta_us) {
     } while (now < target);
 }
 
-int add_listener(Listener listener) {
+Registration add_listener(Listener listener) {
     ClockState& s = state();
     std::lock_guard held(s.listeners_lock);
     const int id = s.next_listener_id++;
     s.listeners.emplace(id, std::make_shared<ListenerEntry>(ListenerEntry{std::move(listener)}));
-    return id;
-}
-
-// Waits for a call of the listener running on another thread, so that its
-// owner may go away once this returns.
-void remove_listener(int id) {
-    ClockState& s = state();
-    std::unique_lock held(s.listeners_lock);
-    const auto found = s.listeners.find(id);
-    if (found == s.listeners.end()) {
-        return;
-    }
-    const std::shared_ptr<ListenerEntry> entry = found->second;
-    s.listeners.erase(found);
-    entry->removed = true;
-    const int own_calls = running_here == entry.get() ? 1 : 0;
-    s.listener_done.wait(held, [&entry, own_calls] { return entry->calls_running <= own_calls; });
+    return Registration([id] { remove_listener(id); });
 }
 
 void notify_listeners(uint64_t now) {

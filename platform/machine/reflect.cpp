@@ -12,13 +12,20 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
 
+struct Registered {
+    uint64_t id; // tells this registration from a later one under the signature
+    std::shared_ptr<const RealModeHandler> handler;
+};
+
 struct Registry {
     std::mutex lock;
-    std::map<std::string, std::shared_ptr<const RealModeHandler>, std::less<>> handlers;
+    std::map<std::string, Registered, std::less<>> handlers;
+    uint64_t last_id = 0;
 };
 
 Registry& registry() {
@@ -30,36 +37,43 @@ std::shared_ptr<const RealModeHandler> handler_for(std::string_view signature) {
     Registry& r = registry();
     std::lock_guard held(r.lock);
     const auto found = r.handlers.find(signature);
-    return found == r.handlers.end() ? nullptr : found->second;
+    return found == r.handlers.end() ? nullptr : found->second.handler;
 }
 
 constexpr uint8_t mov_es_bx[] = {0x8E, 0xC3};
 
-} // namespace
-
-void register_real_mode_handler(std::string_view signature, RealModeHandler handler) {
-    if (signature.size() != signature_size) {
-        return;
-    }
-    auto shared = std::make_shared<const RealModeHandler>(std::move(handler));
-    pic::between_handlers([signature, &shared] {
-        Registry& r = registry();
-        std::lock_guard held(r.lock);
-        r.handlers[std::string(signature)] = std::move(shared);
-    });
-}
-
-void unregister_real_mode_handler(std::string_view signature) {
+// The handler is let go after the lock: whatever it holds goes away outside.
+void unregister(const std::string& signature, uint64_t id) {
     std::shared_ptr<const RealModeHandler> removed;
-    pic::between_handlers([signature, &removed] {
+    pic::between_handlers([&signature, id, &removed] {
         Registry& r = registry();
         std::lock_guard held(r.lock);
         const auto found = r.handlers.find(signature);
-        if (found != r.handlers.end()) {
-            removed = std::move(found->second);
+        if (found != r.handlers.end() && found->second.id == id) {
+            removed = std::move(found->second.handler);
             r.handlers.erase(found);
         }
     });
+}
+
+} // namespace
+
+Registration register_real_mode_handler(std::string_view signature, RealModeHandler handler) {
+    if (signature.size() != signature_size) {
+        return {};
+    }
+    auto shared = std::make_shared<const RealModeHandler>(std::move(handler));
+    std::shared_ptr<const RealModeHandler> replaced;
+    uint64_t id = 0;
+    pic::between_handlers([signature, &shared, &replaced, &id] {
+        Registry& r = registry();
+        std::lock_guard held(r.lock);
+        id = ++r.last_id;
+        Registered& slot = r.handlers[std::string(signature)];
+        replaced = std::exchange(slot.handler, std::move(shared));
+        slot.id = id;
+    });
+    return Registration([signature = std::string(signature), id] { unregister(signature, id); });
 }
 
 } // namespace platform

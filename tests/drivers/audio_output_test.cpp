@@ -30,18 +30,18 @@ class NullOutput : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::clock::use_manual();
-        platform::audio::set_tap([this](const float* frames, size_t count) {
+        tap = platform::audio::set_tap([this](const float* frames, size_t count) {
             tapped.insert(tapped.end(), frames, frames + 2 * count);
         });
     }
-    void TearDown() override { platform::audio::set_tap({}); }
 
     std::vector<float> tapped;
+    platform::Registration tap;
 };
 
 TEST_F(NullOutput, ConsumesTheMixInRealTimeByTheClock) {
     Level source(0.25f);
-    platform::audio::attach(&source);
+    const platform::Registration attached = platform::audio::attach(source);
     EXPECT_FALSE(platform::audio::device_open());
     EXPECT_EQ(platform::audio::rate_hz(), platform::audio::mix_rate_hz);
     for (const uint64_t step_us : {1000u, 12345u, 500000u, 486655u})
@@ -50,43 +50,79 @@ TEST_F(NullOutput, ConsumesTheMixInRealTimeByTheClock) {
     ASSERT_EQ(tapped.size(), 2u * 22050u);
     EXPECT_EQ(tapped.front(), 0.25f);
     EXPECT_EQ(tapped.back(), 0.25f);
-    platform::audio::detach(&source);
 }
 
 TEST_F(NullOutput, TheMixIsClippedNotWrapped) {
     Level loud(0.75f), louder(0.75f), negative(-5.0f);
-    platform::audio::attach(&loud);
-    platform::audio::attach(&louder);
-    platform::clock::advance_us(10000);
-    ASSERT_FALSE(tapped.empty());
-    EXPECT_EQ(tapped.back(), 1.0f);
-    platform::audio::detach(&loud);
-    platform::audio::detach(&louder);
-    platform::audio::attach(&negative);
+    {
+        const platform::Registration first = platform::audio::attach(loud);
+        const platform::Registration second = platform::audio::attach(louder);
+        platform::clock::advance_us(10000);
+        ASSERT_FALSE(tapped.empty());
+        EXPECT_EQ(tapped.back(), 1.0f);
+    }
+    const platform::Registration attached = platform::audio::attach(negative);
     platform::clock::advance_us(10000);
     EXPECT_EQ(tapped.back(), -1.0f);
-    platform::audio::detach(&negative);
 }
 
-TEST_F(NullOutput, ASourceAttachedTwiceIsMixedOnce) {
-    Level source(0.25f);
-    platform::audio::attach(&source);
-    platform::audio::attach(&source);
-    platform::clock::advance_us(10000);
-    ASSERT_FALSE(tapped.empty());
-    EXPECT_EQ(tapped.back(), 0.25f);
-    platform::audio::detach(&source);
+// Each row ends the attachments named, in order, and then looks at the mix.
+TEST_F(NullOutput, ASourceAttachedTwiceIsMixedOnceWhileEitherAttachmentLasts) {
+    struct Case {
+        const char* what;
+        std::vector<int> ended;
+        float heard;
+    };
+    const Case cases[] = {
+        {"both attachments last", {}, 0.25f},
+        {"the first ended", {0}, 0.25f},
+        {"the second ended", {1}, 0.25f},
+        {"both ended", {0, 1}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Level source(0.25f);
+        Level other(0.0f); // keeps the output open once both have ended
+        const platform::Registration keep_open = platform::audio::attach(other);
+        platform::Registration attachments[] = {platform::audio::attach(source),
+                                                platform::audio::attach(source)};
+        for (const int i : c.ended)
+            attachments[i].reset();
+        tapped.clear();
+        platform::clock::advance_us(10000);
+        ASSERT_FALSE(tapped.empty()) << c.what;
+        EXPECT_EQ(tapped.back(), c.heard) << c.what;
+    }
 }
 
 TEST_F(NullOutput, AfterTheLastSourceLeavesNothingIsMixed) {
     Level source(0.25f);
-    platform::audio::attach(&source);
+    platform::Registration attached = platform::audio::attach(source);
     platform::clock::advance_us(10000);
-    platform::audio::detach(&source);
+    attached.reset();
     const size_t rendered = source.rendered;
     platform::clock::advance_us(100000);
     EXPECT_EQ(source.rendered, rendered);
     EXPECT_EQ(platform::audio::rate_hz(), 0u);
+}
+
+// A tap replaced by a later one: ending the earlier handle leaves the later
+// tap in place, and ending the later one leaves no tap.
+TEST_F(NullOutput, EndingAReplacedTapLeavesTheLaterOne) {
+    Level source(0.25f);
+    const platform::Registration attached = platform::audio::attach(source);
+    std::vector<float> later;
+    platform::Registration later_tap =
+        platform::audio::set_tap([&later](const float* frames, size_t count) {
+            later.insert(later.end(), frames, frames + 2 * count);
+        });
+    tap.reset();
+    platform::clock::advance_us(10000);
+    EXPECT_TRUE(tapped.empty()) << "the replaced tap still sees the mix";
+    EXPECT_FALSE(later.empty()) << "ending the replaced tap took the later one out";
+    later_tap.reset();
+    const size_t seen = later.size();
+    platform::clock::advance_us(10000);
+    EXPECT_EQ(later.size(), seen);
 }
 
 // A mix whose left side counts frames 0, 1, 2, ... and whose right side is

@@ -30,7 +30,7 @@ class CardTest : public ::testing::Test {
 
     void TearDown() override {
         call(1);
-        platform::audio::set_tap({});
+        tap_.reset();
     }
 
     void start(const drivers::CardInfo& card) {
@@ -38,7 +38,7 @@ class CardTest : public ::testing::Test {
         platform::memory::reset();
         platform::reset_interrupts();
         frames_.clear();
-        platform::audio::set_tap([this](const float* frames, size_t count) {
+        tap_ = platform::audio::set_tap([this](const float* frames, size_t count) {
             frames_.insert(frames_.end(), frames, frames + 2 * count);
         });
         driver_segment_ = platform::memory::allocate_dos_block(0x1000);
@@ -154,4 +154,5 @@ class CardTest : public ::testing::Test {
     std::vector<float> frames_;
     size_t played_at_ = 0;
     uint64_t tick_clocks_ = 0;
+    platform::Registration tap_; // last: it ends before frames_ goes
 };

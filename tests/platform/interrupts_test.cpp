@@ -137,6 +137,7 @@ std::atomic<bool> handler_entered{false};
 std::atomic<bool> change_started{false};
 std::atomic<bool> saw_change{false};
 bool (*observe)() = nullptr;
+Registration card_handler;
 
 void observing_tick();
 
@@ -198,7 +199,7 @@ TEST_F(InterruptsTest, ChangesWaitForTheHandlerRunningOnAnotherThread) {
         {"protected-mode vector 8 given back", vector_8_moved,
          [](uint16_t) { dos_setvect(8, nullptr); }},
         {"real-mode handler removed", card_unreachable,
-         [](uint16_t) { unregister_real_mode_handler(card_signature); }},
+         [](uint16_t) { card_handler.reset(); }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -206,7 +207,8 @@ TEST_F(InterruptsTest, ChangesWaitForTheHandlerRunningOnAnotherThread) {
         const uint16_t other = memory::allocate_dos_block(0x1000);
         std::memcpy(linear(card * 16u + signature_offset), card_signature, signature_size);
         memory::set_vector(0x66, card, 2);
-        register_real_mode_handler(card_signature, [](RealModeCall&) { ++card_calls; });
+        card_handler =
+            register_real_mode_handler(card_signature, [](RealModeCall&) { ++card_calls; });
         card_calls = 0;
         handler_entered = false;
         change_started = false;
@@ -223,7 +225,7 @@ TEST_F(InterruptsTest, ChangesWaitForTheHandlerRunningOnAnotherThread) {
         device.join();
         EXPECT_FALSE(saw_change) << c.what;
         EXPECT_TRUE(observe()) << c.what << ": the change was made in the end";
-        unregister_real_mode_handler(card_signature);
+        card_handler.reset();
         TearDown();
     }
 }

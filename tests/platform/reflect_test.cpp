@@ -2,6 +2,7 @@
 #include "platform/regs.h"
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace platform;
@@ -23,21 +24,21 @@ class ReflectTest : public MachineTest {
         image[3] = 0x90;
         std::memcpy(image + signature_offset, test_signature, signature_size);
         memory::set_vector(0x66, segment, 2);
-        register_real_mode_handler(std::string_view(test_signature, signature_size),
-                                   [this](RealModeCall& call) {
-                                       ++calls;
-                                       seen_es = call.es;
-                                       seen_segment = call.segment;
-                                       seen_offset = call.offset;
-                                       seen_interrupt = call.interrupt_no;
-                                       call.regs.h.al = 0;
-                                       call.regs.w.bx = 0x4321;
-                                   });
+        handler = register_real_mode_handler(signature(), [this](RealModeCall& call) {
+            ++calls;
+            seen_es = call.es;
+            seen_segment = call.segment;
+            seen_offset = call.offset;
+            seen_interrupt = call.interrupt_no;
+            call.regs.h.al = 0;
+            call.regs.w.bx = 0x4321;
+        });
     }
     void TearDown() override {
-        unregister_real_mode_handler(std::string_view(test_signature, signature_size));
+        handler.reset();
         MachineTest::TearDown();
     }
+    static std::string_view signature() { return {test_signature, signature_size}; }
     void set_entry(uint8_t first, uint8_t second) {
         linear(segment * 16u)[2] = first;
         linear(segment * 16u)[3] = second;
@@ -52,6 +53,7 @@ class ReflectTest : public MachineTest {
         return regs;
     }
 
+    Registration handler;
     uint16_t segment = 0;
     int calls = 0;
     std::optional<uint16_t> seen_es;
@@ -93,19 +95,16 @@ TEST_F(ReflectTest, HandlerSeesTheVectorItCameThrough) {
 TEST_F(ReflectTest, VectorLeadingNowhereKnownLeavesRegistersUnchanged) {
     struct Case {
         const char* what;
-        void (*spoil)(uint16_t segment);
+        std::function<void()> spoil;
     };
     const Case cases[] = {
-        {"vector cleared", [](uint16_t) { memory::set_vector(0x66, 0, 0); }},
-        {"signature changed", [](uint16_t s) { linear(s * 16u + signature_offset)[7] = 'X'; }},
-        {"handler gone",
-         [](uint16_t) {
-             unregister_real_mode_handler(std::string_view(test_signature, signature_size));
-         }},
+        {"vector cleared", [] { memory::set_vector(0x66, 0, 0); }},
+        {"signature changed", [this] { linear(segment * 16u + signature_offset)[7] = 'X'; }},
+        {"handler gone", [this] { handler.reset(); }},
     };
     for (const Case& c : cases) {
         SetUp();
-        c.spoil(segment);
+        c.spoil();
         const REGS out = call(0, 0x1111);
         EXPECT_EQ(out.h.al, 0x77) << c.what;
         EXPECT_EQ(out.h.ah, 0) << c.what;
@@ -116,18 +115,29 @@ TEST_F(ReflectTest, VectorLeadingNowhereKnownLeavesRegistersUnchanged) {
     }
 }
 
-TEST_F(ReflectTest, LaterRegistrationReplacesEarlier) {
+// The earlier handle, ended after a later registration replaced it, leaves
+// the later one in place; ending the later one leaves nothing.
+TEST_F(ReflectTest, LaterRegistrationReplacesEarlierUntilItEnds) {
     int second_calls = 0;
-    register_real_mode_handler(std::string_view(test_signature, signature_size),
-                               [&second_calls](RealModeCall&) { ++second_calls; });
+    Registration second = register_real_mode_handler(
+        signature(), [&second_calls](RealModeCall&) { ++second_calls; });
     call(3, 0);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(second_calls, 1);
+    handler.reset();
+    call(3, 0);
+    EXPECT_EQ(second_calls, 2) << "ending the replaced handler took the later one out";
+    second.reset();
+    const REGS out = call(3, 0x1111);
+    EXPECT_EQ(calls + second_calls, 2);
+    EXPECT_EQ(out.w.bx, 0x1111);
 }
 
 TEST_F(ReflectTest, SignatureOfWrongLengthIsNotRegistered) {
     int short_calls = 0;
-    register_real_mode_handler("SHORT", [&short_calls](RealModeCall&) { ++short_calls; });
+    const Registration short_handler =
+        register_real_mode_handler("SHORT", [&short_calls](RealModeCall&) { ++short_calls; });
+    EXPECT_FALSE(short_handler);
     std::memcpy(linear(segment * 16u + signature_offset), "SHORT\0\0\0", signature_size);
     call(3, 0);
     EXPECT_EQ(short_calls, 0);

@@ -110,38 +110,39 @@ TEST_F(TimerTest, ReprogrammingRestartsThePeriod) {
 
 TEST_F(TimerTest, ListenersFollowTheTicksInOrder) {
     std::vector<std::pair<uint64_t, uint32_t>> seen;
-    const int id =
+    Registration listener =
         clock::add_listener([&seen](uint64_t now) { seen.emplace_back(now, bios_ticks()); });
     settimer(17015);
     clock::advance_us(30000);
-    clock::remove_listener(id);
+    listener.reset();
     clock::advance_us(30000);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {
         {14261, 1}, {28521, 2}, {30000, 2}};
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(TimerTest, ListenerMayRemoveItself) {
+TEST_F(TimerTest, ListenerMayEndItsOwnRegistration) {
     int calls = 0;
-    int id = 0;
-    id = clock::add_listener([&](uint64_t) {
+    Registration listener;
+    listener = clock::add_listener([&](uint64_t) {
         ++calls;
-        clock::remove_listener(id);
+        listener.reset();
     });
     clock::advance_us(200000);
     EXPECT_EQ(calls, 1);
 }
 
-// A listener that throws still ends its call: removing it from another
-// thread does not wait for a call that is gone.
-TEST_F(TimerTest, ListenerThatThrowsCanBeRemovedFromAnotherThread) {
+// A listener that throws still ends its call: ending its registration on
+// another thread does not wait for a call that is gone.
+TEST_F(TimerTest, ListenerThatThrowsCanBeEndedFromAnotherThread) {
     struct ListenerFault {};
-    const int id = clock::add_listener([](uint64_t) { throw ListenerFault{}; });
+    auto listener = std::make_shared<Registration>(
+        clock::add_listener([](uint64_t) { throw ListenerFault{}; }));
     EXPECT_THROW(clock::advance_us(1000), ListenerFault);
     auto removed = std::make_shared<std::promise<void>>();
     std::future<void> done = removed->get_future();
-    std::thread remover([id, removed] {
-        clock::remove_listener(id);
+    std::thread remover([listener, removed] {
+        listener->reset();
         removed->set_value();
     });
     const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
@@ -150,7 +151,7 @@ TEST_F(TimerTest, ListenerThatThrowsCanBeRemovedFromAnotherThread) {
     } else {
         remover.detach();
     }
-    EXPECT_TRUE(returned) << "remove_listener still waits for the call that threw";
+    EXPECT_TRUE(returned) << "ending the listener still waits for the call that threw";
 }
 
 TEST_F(TimerTest, ManualClockStandsStillUntilAdvanced) {

@@ -34,16 +34,17 @@ std::string describe(const DriverCall& call) {
     return line;
 }
 
-void record_driver_calls(const std::string& log_path) {
+std::vector<platform::Registration> record_driver_calls(const std::string& log_path) {
     Recorder& r = recorder();
     {
         std::lock_guard<std::mutex> hold(r.lock);
         if (r.log == nullptr && !log_path.empty())
             r.log = fopen(log_path.c_str(), "w");
     }
+    std::vector<platform::Registration> recording;
     for (const drivers::CardInfo& info : drivers::cards) {
         drivers::Card& card = drivers::card(info.id);
-        platform::register_real_mode_handler(info.signature, [&card](platform::RealModeCall& call) {
+        const auto noting = [&card](platform::RealModeCall& call) {
             const REGS in = call.regs;
             card.call(call);
             const int function = in.h.ah;
@@ -75,8 +76,10 @@ void record_driver_calls(const std::string& log_path) {
                 fprintf(rec.log, "%s\n", describe(noted).c_str());
                 fflush(rec.log);
             }
-        });
+        };
+        recording.push_back(platform::register_real_mode_handler(info.signature, noting));
     }
+    return recording;
 }
 
 std::vector<DriverCall> driver_calls() {

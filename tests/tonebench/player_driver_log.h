@@ -5,6 +5,8 @@
 // between two is kept.
 #pragma once
 
+#include "platform/registration.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +26,11 @@ struct PositionPolls {
     std::vector<uint64_t> gaps_us; // steady clock, between two polls, in order
 };
 
-// Puts the recorder in front of every card; calls are also written, one a
-// line, to log_path when it is not empty.
-void record_driver_calls(const std::string& log_path = "");
+// Puts the recorder in front of every card while the handles last; calls are
+// also written, one a line, to log_path when it is not empty. The cards'
+// own registrations, replaced, do not come back when the handles end.
+[[nodiscard]] std::vector<platform::Registration>
+record_driver_calls(const std::string& log_path = "");
 std::vector<DriverCall> driver_calls();
 void clear_driver_calls();
 PositionPolls position_polls();

@@ -292,7 +292,7 @@ TEST_F(PlayerPlay, AStreamedSampleEndsInSilenceNotBelowItsOwnLowestLevel) {
     write_sample(path("LONG.U8"), 70000);
     list_files();
     std::vector<float> heard;
-    platform::audio::set_tap([&heard](const float* frames, size_t count) {
+    platform::Registration tap = platform::audio::set_tap([&heard](const float* frames, size_t count) {
         heard.insert(heard.end(), frames, frames + count * 2);
     });
     press(' ');
@@ -305,7 +305,7 @@ TEST_F(PlayerPlay, AStreamedSampleEndsInSilenceNotBelowItsOwnLowestLevel) {
     }
     for (int i = 0; i < 40; i++)
         platform::clock::advance_us(5000);
-    platform::audio::set_tap({});
+    tap.reset();
     ASSERT_EQ(spool_state, 0);
     const size_t data_frames = 70000 - 22;
     ASSERT_GT(heard.size(), data_frames * 2) << "the render goes on past the data";

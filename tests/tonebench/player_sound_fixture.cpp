@@ -60,7 +60,9 @@ void PlayerSound::SetUp() {
     platform::drives::map('D', dir);
     unsigned drives = 0;
     dos_setdrive(4, &drives);
-    record_driver_calls();
+    // The recorder stays in front of the cards for the rest of the run:
+    // the cards' own registrations would not come back after it.
+    static const std::vector<platform::Registration> recording = record_driver_calls();
     ASSERT_EQ(SetupSoundDriver(0, channels), 0);
     clear_driver_calls();
 }

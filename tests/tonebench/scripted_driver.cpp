@@ -8,12 +8,8 @@ namespace scripted {
 
 Driver::Driver() {
     reset();
-    platform::register_real_mode_handler(signature,
-                                         [this](platform::RealModeCall& call) { handle(call); });
-}
-
-Driver::~Driver() {
-    platform::unregister_real_mode_handler(signature);
+    handler_ = platform::register_real_mode_handler(
+        signature, [this](platform::RealModeCall& call) { handle(call); });
 }
 
 std::vector<uint8_t> Driver::image(size_t size) {

@@ -32,7 +32,6 @@ struct Call {
 class Driver {
   public:
     Driver();
-    ~Driver();
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -72,6 +71,7 @@ class Driver {
     std::array<std::deque<uint16_t>, 256> queued_;
     std::vector<Call> calls_;
     int ticks_ = 0;
+    platform::Registration handler_; // last: it ends before the rest goes
 };
 
 } // namespace scripted

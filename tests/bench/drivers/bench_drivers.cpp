@@ -104,7 +104,7 @@ void latency() {
 
     std::atomic<bool> armed = false;
     std::atomic<int64_t> heard_ns = 0;
-    platform::audio::set_tap([&](const float* frames, size_t count) {
+    platform::Registration tap = platform::audio::set_tap([&](const float* frames, size_t count) {
         if (!armed.load())
             return;
         for (size_t i = 0; i < 2 * count; ++i)
@@ -150,7 +150,7 @@ void latency() {
     }
     r.h.ah = 1;
     int386(0x66, &r, &r);
-    platform::audio::set_tap({});
+    tap.reset();
     if (delays_ms.empty()) {
         std::printf("latency: no frame heard\n");
         return;

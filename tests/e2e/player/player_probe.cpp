@@ -19,7 +19,7 @@
 int main(int argc, char** argv) {
     const char* log_path = getenv("PLAYER_PROBE_LOG");
     const std::string log = log_path == nullptr ? "" : log_path;
-    record_driver_calls(log);
+    const std::vector<platform::Registration> recording = record_driver_calls(log);
     dos_startup(argc, argv);
     const int status = TonebenchMain();
     if (!log.empty()) {

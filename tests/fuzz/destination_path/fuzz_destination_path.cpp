@@ -37,18 +37,17 @@ void AnswerWarning(uint64_t) {
     }
 }
 
-void Setup() {
+platform::Registration Setup() {
     platform::clock::use_manual();
     platform::console::use_scripted_keys();
     platform::mouse::use_scripted(false);
-    platform::clock::add_listener(AnswerWarning);
+    return platform::clock::add_listener(AnswerWarning);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (Setup(), true);
-    (void)ready;
+    static const platform::Registration answering = Setup();
 
     const std::string whole(reinterpret_cast<const char*>(data), size);
     ValidatePath(whole.c_str());

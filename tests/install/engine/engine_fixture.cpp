@@ -86,7 +86,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
-    platform::clock::remove_listener(clock_listener);
+    clock_listener.reset();
     platform::clock::use_system();
     platform::console::clear_keys();
     ResetInstallSettings();

@@ -2,6 +2,8 @@
 // directories, scripted keys, no mouse, a script read from a string.
 #pragma once
 
+#include "platform/registration.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -44,7 +46,7 @@ class EngineTest : public ::testing::Test {
     std::string Text(int index) const;
 
     std::string armed_keys;
-    int clock_listener = -1;
+    platform::Registration clock_listener;
     std::filesystem::path root;
     std::filesystem::path c_dir;
     std::filesystem::path d_dir;

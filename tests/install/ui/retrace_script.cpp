@@ -2,13 +2,8 @@
 
 #include "platform/clock.h"
 
-RetraceScript::RetraceScript() {
-    listener_ = platform::clock::add_listener([this](uint64_t) { Wake(); });
-}
-
-RetraceScript::~RetraceScript() {
-    platform::clock::remove_listener(listener_);
-}
+RetraceScript::RetraceScript()
+    : listener_(platform::clock::add_listener([this](uint64_t) { Wake(); })) {}
 
 RetraceScript& RetraceScript::Then(Guard guard, Action action) {
     steps_.push_back({std::move(guard), std::move(action)});

@@ -9,6 +9,8 @@
 //   EXPECT_TRUE(script.Finished());
 #pragma once
 
+#include "platform/registration.h"
+
 #include <functional>
 #include <vector>
 
@@ -18,7 +20,6 @@ class RetraceScript {
     using Action = std::function<void()>;
 
     RetraceScript();
-    ~RetraceScript();
     RetraceScript(const RetraceScript&) = delete;
     RetraceScript& operator=(const RetraceScript&) = delete;
 
@@ -40,5 +41,5 @@ class RetraceScript {
 
     std::vector<Step> steps_;
     size_t next_ = 0;
-    int listener_ = 0;
+    platform::Registration listener_; // last: it ends before the steps go
 };
