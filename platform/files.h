@@ -43,6 +43,15 @@ int dos_creat(const char* path, uint16_t* handle);
 int dos_read(uint16_t handle, void* buffer, unsigned count, unsigned* bytes_read);
 int dos_write(uint16_t handle, const void* buffer, unsigned count, unsigned* bytes_written);
 int dos_seek(uint16_t handle, int32_t offset, int whence, uint32_t* new_position);
+
+// Copies `count` bytes from the file open as `from` to the file open as `to`,
+// from and advancing both positions, as dos_read into `buffer` and dos_write
+// of what arrived would: `bytes_read` tells what the source gave (fewer at
+// its end), `bytes_written` what the destination took. The host moves the
+// bytes itself where it can, so they need not pass through `buffer`; what
+// `buffer` holds afterwards is unspecified.
+int dos_copy(uint16_t from, uint16_t to, void* buffer, unsigned count, unsigned* bytes_read,
+             unsigned* bytes_written);
 int dos_close(uint16_t handle);
 
 // Removes a file (AH 0x41); a symbolic link in its place is removed itself,

@@ -39,8 +39,10 @@ unsigned BarCells(uint64_t part, uint64_t whole) {
     exit(-1);
 }
 
-// Copies file `index` in pieces of 64 KiB through copy_buffer, exactly `size`
-// bytes, showing the progress after every piece. The copy is written under a
+// Copies file `index` in pieces of 64 KiB, exactly `size` bytes, showing the
+// progress after every piece. A piece is read and written as one platform
+// call: the host moves the bytes itself where it can, else through
+// copy_buffer; the installer never looks at them. The copy is written under a
 // temporary name beside the destination and takes the final name only when
 // whole, with the source's modification time; on any failure nothing of it
 // stays and an earlier file of that name is untouched. 0 on success, 1 when
@@ -84,9 +86,10 @@ uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
     ShowCopyProgress(index, 0, done);
     while (left != 0) {
         unsigned piece = left < COPY_PIECE ? static_cast<unsigned>(left) : COPY_PIECE;
-        unsigned moved = 0;
-        if (dos_read(in, copy_buffer, piece, &moved) != 0 || moved != piece ||
-            dos_write(out, copy_buffer, piece, &moved) != 0 || moved != piece) {
+        unsigned got = 0;
+        unsigned put = 0;
+        if (dos_copy(in, out, copy_buffer, piece, &got, &put) != 0 || got != piece ||
+            put != piece) {
             dos_close(in);
             dos_close(out);
             return 1;

@@ -229,6 +229,54 @@ int dos_write(uint16_t handle, const void* buffer, unsigned count, unsigned* byt
     return error;
 }
 
+// copy_file_range moves the bytes inside the kernel (a reflink or a page
+// copy) at the files' own positions. Whatever it does not move (another file
+// system, a file the kernel cannot copy, an error) goes through `buffer` with
+// dos_read and dos_write, which report its errors and consult the
+// critical-error handler as ever; at the source's end they confirm it.
+int dos_copy(uint16_t from, uint16_t to, void* buffer, unsigned count, unsigned* bytes_read,
+             unsigned* bytes_written) {
+    if (bytes_read != nullptr) {
+        *bytes_read = 0;
+    }
+    if (bytes_written != nullptr) {
+        *bytes_written = 0;
+    }
+    OpenFile source{};
+    OpenFile target{};
+    if (!find_handle(from, source) || !find_handle(to, target)) {
+        return dos_error::invalid_handle;
+    }
+    unsigned moved = 0;
+    while (moved < count) {
+        const ssize_t done =
+            copy_file_range(source.fd, nullptr, target.fd, nullptr, count - moved, 0);
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            break;
+        }
+        moved += static_cast<unsigned>(done);
+    }
+    unsigned got = 0;
+    unsigned put = 0;
+    int error = 0;
+    if (moved < count) {
+        error = dos_read(from, buffer, count - moved, &got);
+        if (error == 0) {
+            error = dos_write(to, buffer, got, &put);
+        }
+    }
+    if (bytes_read != nullptr) {
+        *bytes_read = moved + got;
+    }
+    if (bytes_written != nullptr) {
+        *bytes_written = moved + put;
+    }
+    return error;
+}
+
 // Positions beyond 4 GiB cannot be told in 32 bits and are refused.
 int dos_seek(uint16_t handle, int32_t offset, int whence, uint32_t* new_position) {
     OpenFile file{};
@@ -305,8 +353,13 @@ int dos_creat_staged(const char* path, uint16_t* handle) {
         static std::atomic<unsigned> serial{0};
         std::string temporary;
         do {
-            temporary = "." + leaf.substr(0, 200) + "." + std::to_string(getpid()) + "-" +
-                        std::to_string(serial++) + ".part";
+            temporary.assign(1, '.');
+            temporary.append(leaf, 0, 200);
+            temporary += '.';
+            temporary += std::to_string(getpid());
+            temporary += '-';
+            temporary += std::to_string(serial++);
+            temporary += ".part";
             fd = openat(dir, temporary.c_str(),
                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EEXIST);

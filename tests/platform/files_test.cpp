@@ -2,6 +2,7 @@
 #include "platform/data_files.h"
 #include "platform/dos/fat_geometry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -60,6 +61,118 @@ TEST_F(FilesTest, CreateWriteAndReadBack) {
     dos_close(h);
     EXPECT_EQ(read_file(c / "OUT.TXT"), "");
     EXPECT_FALSE(std::filesystem::exists(c / "out.txt"));
+}
+
+// dos_copy does what a read into the buffer and a write of what arrived
+// would: from both positions on, fewer at the source's end, both positions
+// advanced. C: shares the source's file system (the kernel copies); E:, where
+// /dev/shm is another file system, takes the bytes through the buffer.
+TEST_F(FilesTest, CopyDoesWhatAReadAndAWriteWould) {
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7 + (i >> 9));
+    }
+    write_file(d / "SOURCE.BIN", bytes);
+    std::vector<std::pair<const char*, std::filesystem::path>> targets = {{"C:\\", c}};
+    struct stat here {};
+    struct stat shm {};
+    std::filesystem::path other;
+    if (stat(scratch.c_str(), &here) == 0 && stat("/dev/shm", &shm) == 0 &&
+        here.st_dev != shm.st_dev) {
+        std::string pattern = "/dev/shm/dosdisk.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        other = pattern;
+        platform::drives::map('E', other.string());
+        targets.emplace_back("E:\\", other);
+    }
+    struct Case {
+        unsigned skip;  // source bytes read before
+        unsigned count; // asked for
+        unsigned moved; // read and written
+    };
+    const Case cases[] = {
+        {0, 65536, 65536},
+        {65536, 65536, 100000 - 65536},
+        {99999, 4096, 1},
+        {100000, 4096, 0},
+        {12345, 0, 0},
+    };
+    for (const auto& [drive, host] : targets) {
+        for (const Case& row : cases) {
+            const std::string label = std::string(drive) + " skip " + std::to_string(row.skip) +
+                                      ", count " + std::to_string(row.count);
+            uint16_t in = 0;
+            uint16_t out = 0;
+            ASSERT_EQ(dos_open("D:\\SOURCE.BIN", DOS_O_RDONLY, &in), 0);
+            ASSERT_EQ(dos_creat((std::string(drive) + "COPY.BIN").c_str(), &out), 0);
+            std::vector<char> buffer(std::max(row.count, row.skip) + 1);
+            unsigned got = 0;
+            unsigned put = 0;
+            ASSERT_EQ(dos_read(in, buffer.data(), row.skip, &got), 0);
+            ASSERT_EQ(dos_write(out, "<", 1, &put), 0);
+            EXPECT_EQ(dos_copy(in, out, buffer.data(), row.count, &got, &put), 0) << label;
+            EXPECT_EQ(got, row.moved) << label;
+            EXPECT_EQ(put, row.moved) << label;
+            char next[2] = {};
+            EXPECT_EQ(dos_read(in, next, 2, &got), 0);
+            EXPECT_EQ(std::string(next, got), bytes.substr(row.skip + row.moved, 2))
+                << label << ": the source's position";
+            EXPECT_EQ(dos_write(out, ">", 1, &put), 0);
+            dos_close(in);
+            dos_close(out);
+            EXPECT_EQ(read_file(host / "COPY.BIN"), "<" + bytes.substr(row.skip, row.moved) + ">")
+                << label;
+        }
+    }
+    if (!other.empty()) {
+        std::filesystem::remove_all(other);
+    }
+}
+
+// A handle that cannot be read or written fails as dos_read or dos_write
+// does on it, and nothing is written.
+TEST_F(FilesTest, CopyFailsAsAReadOrAWriteWould) {
+    write_file(d / "SOURCE.BIN", "source bytes");
+    write_file(c / "OUT.BIN", "kept");
+    uint16_t readable = 0;
+    uint16_t write_only = 0;
+    uint16_t read_only = 0;
+    uint16_t target = 0;
+    ASSERT_EQ(dos_open("D:\\SOURCE.BIN", DOS_O_RDONLY, &readable), 0);
+    ASSERT_EQ(dos_open("D:\\SOURCE.BIN", DOS_O_WRONLY, &write_only), 0);
+    ASSERT_EQ(dos_open("C:\\OUT.BIN", DOS_O_RDONLY, &read_only), 0);
+    ASSERT_EQ(dos_creat("C:\\NEW.BIN", &target), 0);
+    char buffer[16] = {};
+    unsigned count = 0;
+    const int unreadable = dos_read(write_only, buffer, sizeof buffer, &count);
+    const int unwritable = dos_write(read_only, "x", 1, &count);
+    ASSERT_NE(unreadable, 0);
+    ASSERT_NE(unwritable, 0);
+    struct Case {
+        const char* name;
+        uint16_t from;
+        uint16_t to;
+        int error;
+    };
+    const Case cases[] = {
+        {"from a write-only handle", write_only, target, unreadable},
+        {"to a read-only handle", readable, read_only, unwritable},
+        {"from no handle", 99, target, dos_error::invalid_handle},
+        {"to no handle", readable, 99, dos_error::invalid_handle},
+    };
+    for (const Case& row : cases) {
+        unsigned got = 7;
+        unsigned put = 7;
+        EXPECT_EQ(dos_copy(row.from, row.to, buffer, sizeof buffer, &got, &put), row.error)
+            << row.name;
+        EXPECT_EQ(put, 0u) << row.name;
+    }
+    for (const uint16_t h : {readable, write_only, read_only, target}) {
+        dos_close(h);
+    }
+    EXPECT_EQ(read_file(c / "OUT.BIN"), "kept");
+    EXPECT_EQ(read_file(c / "NEW.BIN"), "");
+    EXPECT_EQ(read_file(d / "SOURCE.BIN"), "source bytes");
 }
 
 TEST_F(FilesTest, BadHandlesAndPathsGiveDosErrors) {
