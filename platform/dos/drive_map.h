@@ -17,6 +17,7 @@ struct Resolved {
     unsigned drive = 0; // 0 = A:
     std::string host;   // the host path; its last component as matched or as given
     bool is_root = false;
+    bool exists = false; // the last component was found in its directory
 };
 
 // Resolves a DOS path. Returns 0, or dos_error::invalid_drive (no such

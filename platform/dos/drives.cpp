@@ -84,9 +84,13 @@ std::optional<std::vector<std::string>> below(const std::string& root, const std
     return parts;
 }
 
+bool is_directory(const std::string& host, struct stat& info) {
+    return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool is_directory(const std::string& host) {
     struct stat info {};
-    return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return is_directory(host, info);
 }
 
 // A component DOS could name: no wildcards, drive colons, quotes, pipes or
@@ -242,20 +246,35 @@ int resolve(std::string_view dos_path, Resolved& out) {
         parts.emplace_back(part);
     }
     out.drive = drive;
-    if (!is_directory(root_dir)) {
-        return dos_error::drive_not_ready;
-    }
+    // The directories on the way usually have exactly the names given: one
+    // look at the whole directory path then finds what the walk below would,
+    // name by name. Otherwise (another case, an alias, a missing directory)
+    // the walk finds it or says why not.
     std::string host = root_dir;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const auto found = short_names::find(host, parts[i]);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        host += (host.back() == '/' ? "" : "/") + parts[i];
+    }
+    size_t first = parts.empty() ? 0 : parts.size() - 1;
+    struct stat directory {}; // of `host`, for the look-up of the next name in it
+    if (!is_directory(host, directory)) {
+        if (!is_directory(root_dir, directory)) {
+            return dos_error::drive_not_ready;
+        }
+        host = root_dir;
+        first = 0;
+    }
+    out.exists = true;
+    for (size_t i = first; i < parts.size(); ++i) {
+        const auto found = short_names::find(host, directory, parts[i]);
         const bool last = i + 1 == parts.size();
         if (!found && !last) {
             return dos_error::path_not_found;
         }
         host += (host.back() == '/' ? "" : "/") + (found ? *found : parts[i]);
-        if (!last && !is_directory(host)) {
+        if (!last && !is_directory(host, directory)) {
             return dos_error::path_not_found;
         }
+        out.exists = found.has_value();
     }
     out.host = host;
     out.is_root = parts.empty();

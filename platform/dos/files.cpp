@@ -88,15 +88,15 @@ int add_handle(int fd, unsigned drive, uint16_t* handle, int staged = -1) {
 
 // Only regular files are files: a FIFO, a device or a directory is refused at
 // once. The open does not block (a FIFO without a writer would wait for
-// ever); blocking is put back once the type is known.
-int check_regular(int fd) {
+// ever); blocking is put back once the type is known. `flags` are those of
+// the open (F_SETFL takes only the status flags of them).
+int check_regular(int fd, int flags) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return dos_error::access_denied;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
         return dos_error::access_denied;
     }
@@ -127,7 +127,7 @@ int open_host(const char* path, int flags, bool writing, int& fd, unsigned& driv
                     resolved, flags | O_NONBLOCK | O_NOCTTY, 0666, links, fd)) {
                 return error;
             }
-            return check_regular(fd);
+            return check_regular(fd, flags);
         });
 }
 
@@ -454,13 +454,16 @@ int dos_keep_attributes(uint16_t from, uint16_t to) {
         return dos_error::invalid_handle;
     }
     struct stat info {};
-    struct stat own {};
-    if (fstat(source.fd, &info) != 0 || fstat(target.fd, &own) != 0) {
+    if (fstat(source.fd, &info) != 0) {
         return platform::host_error::to_dos(errno, true, target.drive);
     }
     const mode_t execute = info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH);
-    if (execute != 0 && fchmod(target.fd, (own.st_mode & 07777) | execute) != 0) {
-        return platform::host_error::to_dos(errno, true, target.drive);
+    if (execute != 0) {
+        struct stat own {};
+        if (fstat(target.fd, &own) != 0 ||
+            fchmod(target.fd, (own.st_mode & 07777) | execute) != 0) {
+            return platform::host_error::to_dos(errno, true, target.drive);
+        }
     }
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (futimens(target.fd, times) != 0) {
@@ -470,13 +473,15 @@ int dos_keep_attributes(uint16_t from, uint16_t to) {
 }
 
 // Both paths are opened as a read would open them (links inside the drive
-// followed); a path that cannot be opened is the same as nothing.
+// followed); a path that cannot be opened is the same as nothing. The second
+// is looked at first: a copy's destination, which most often does not exist
+// yet, so the source need not be looked at at all.
 bool dos_same_file(const char* a, const char* b) {
     struct stat found[2] {};
-    const char* paths[2] = {a, b};
+    const char* paths[2] = {b, a};
     for (int i = 0; i < 2; ++i) {
         drives::Resolved resolved;
-        if (paths[i] == nullptr || drives::resolve(paths[i], resolved) != 0) {
+        if (paths[i] == nullptr || drives::resolve(paths[i], resolved) != 0 || !resolved.exists) {
             return false;
         }
         int fd = -1;

@@ -1,6 +1,7 @@
 #include "dos/short_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -140,6 +142,10 @@ struct Listing {
 // no events; any other directory is read at each search.
 class ListingCache {
   public:
+    ListingCache() {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, [] { ++forks_; }); });
+    }
     ~ListingCache() { close_queue(); }
 
     std::mutex lock;
@@ -148,17 +154,25 @@ class ListingCache {
     // kept (then the caller reads the directory itself).
     Listing* get(const std::string& directory) {
         struct stat info {};
-        if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (stat(directory.c_str(), &info) != 0) {
+            return nullptr;
+        }
+        return get(directory, info);
+    }
+
+    // The same, with the directory's stat(2) taken just before.
+    Listing* get(const std::string& directory, const struct stat& info) {
+        if (!S_ISDIR(info.st_mode)) {
             return nullptr;
         }
         // A child forked from this process shares the queue: it starts its
         // own rather than take the parent's events.
-        if (queue_ >= 0 && owner_ != getpid()) {
+        if (queue_ >= 0 && owner_ != forks_.load()) {
             close_queue();
         }
         if (queue_ == -1) {
             queue_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            owner_ = getpid();
+            owner_ = forks_.load();
             if (queue_ == -1) {
                 queue_ = -2;
             }
@@ -302,7 +316,11 @@ class ListingCache {
     }
 
     int queue_ = -1; // -1: not opened yet, -2: not available
-    pid_t owner_ = 0;
+    // Forks counted in each child (a child's count differs from its
+    // parent's), so that a process knows a queue it did not open itself
+    // without asking the kernel for its id at every look-up.
+    static inline std::atomic<unsigned> forks_{0};
+    unsigned owner_ = 0;
     uint64_t uses_ = 0;
     std::map<Key, Listing> listings_;
     std::unordered_map<int, Key> by_watch_;
@@ -428,7 +446,8 @@ std::vector<Entry> entries(const std::string& host_directory) {
     return assign(list(host_directory));
 }
 
-std::optional<std::string> find(const std::string& host_directory, std::string_view component) {
+std::optional<std::string> find(const std::string& host_directory, const struct stat& directory,
+                                std::string_view component) {
     struct stat info {};
     const std::string exact = host_directory + "/" + std::string(component);
     if (lstat(exact.c_str(), &info) == 0) {
@@ -436,7 +455,7 @@ std::optional<std::string> find(const std::string& host_directory, std::string_v
     }
     ListingCache& cache = listing_cache();
     const std::lock_guard held(cache.lock);
-    Listing* listing = cache.get(host_directory);
+    Listing* listing = cache.get(host_directory, directory);
     if (listing == nullptr) {
         return find_in(list(host_directory), component);
     }

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +41,9 @@ std::vector<Entry> entries(const std::string& host_directory);
 
 // The host entry of `host_directory` that a DOS name component stands for:
 // the exact name, else a name equal to it without regard to case, else the
-// entry whose short name it is.
-std::optional<std::string> find(const std::string& host_directory, std::string_view component);
+// entry whose short name it is. `directory` is the directory's stat(2), taken
+// just before by the caller.
+std::optional<std::string> find(const std::string& host_directory, const struct stat& directory,
+                                std::string_view component);
 
 } // namespace platform::short_names

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -64,7 +66,9 @@ class LookupTest : public DiskTest {
             if (fs::exists(dir / name)) {
                 continue; // an exact name is found without the listing
             }
-            EXPECT_EQ(short_names::find(dir.string(), name), fresh_find(dir, name))
+            struct stat info {};
+            ASSERT_EQ(stat(dir.c_str(), &info), 0) << step;
+            EXPECT_EQ(short_names::find(dir.string(), info, name), fresh_find(dir, name))
                 << step << ": " << name;
         }
     }
@@ -151,6 +155,24 @@ TEST_F(LookupTest, TheSubdirectoryLookedUpBeforeAReplacementIsNotUsed) {
     EXPECT_EQ(resolved("SUB\\OLD.TXT"), "Sub/OLD.TXT");
     EXPECT_EQ(resolved("SUB\\OTHER.TXT"), "Sub/other.txt");
     expect_fresh(d / "Sub", {"OLD.TXT", "OTHER.TXT"}, "replaced");
+}
+
+// A forked child that looks names up keeps to its own change queue: the
+// changes queued for the parent are still the parent's when the child ends.
+TEST_F(LookupTest, AForkedChildLeavesTheParentsChangesToTheParent) {
+    write_file(d / "old.txt", "o");
+    EXPECT_EQ(resolved("OLD.TXT"), "old.txt");
+    write_file(d / "new.txt", "n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(resolved("NEW.TXT") == "new.txt" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's own look-up";
+    EXPECT_EQ(resolved("NEW.TXT"), "new.txt");
+    expect_fresh(d, {"NEW.TXT", "OLD.TXT"}, "after the child");
 }
 
 TEST_F(LookupTest, FilesThePlatformCreatesAreFoundInAnyCase) {
