@@ -41,6 +41,14 @@ void wake();
 // and the mix has been silent for a moment (the null output then rests).
 bool sounding();
 
+// A device left open while nothing sounds closes after a few seconds of
+// silence, and the next sound (attach, wake) opens it again. until_rest_us
+// is the time until it may close (0: now; UINT64_MAX: nothing to close, no
+// device being open or a sound playing); rest() closes it when due. For the
+// platform's waits, which end in time to close it.
+uint64_t until_rest_us();
+void rest();
+
 // True while a real device is open.
 bool device_open();
 // The device's rate; mix_rate_hz for the null output, 0 while closed.

@@ -21,6 +21,11 @@ namespace {
 constexpr float silence_level = 1.0f / 32768;
 // Quiet sources and a silent mix for this long: nothing sounds.
 constexpr uint64_t rest_after_frames = mix_rate_hz / 10;
+// Nothing sounding for this long: the device closes (its thread wakes for
+// every buffer, silent or not) until the next sound. Long enough that
+// sounds tried one after another keep it open, for they would each wait for
+// the device to open again.
+constexpr uint64_t device_rest_after_us = 5000000;
 
 struct Attachment {
     uint64_t id;
@@ -42,6 +47,7 @@ struct State {
     uint64_t last_id = 0; // of attachments and taps
     uint64_t silent_frames = 0; // under mix_mutex
     std::atomic<bool> sounding{false};
+    std::atomic<uint64_t> silent_since_us{0}; // when sounding last went false
 };
 
 // Shared, so that a handle outliving the state (one held by something that
@@ -86,6 +92,24 @@ Registration registration(void (*end)(State&, uint64_t), uint64_t id) {
     });
 }
 
+// Called with the output's lock held.
+void open_output(State& s) {
+    if (s.output)
+        return;
+    s.output = clock::is_manual() ? nullptr : internal::open_device_output();
+    if (!s.output)
+        s.output = internal::open_null_output();
+}
+
+// How long until a device open while nothing sounds may close; called with
+// the output's lock held.
+uint64_t until_rest_locked(const State& s) {
+    if (!s.output || !s.output->is_device() || s.sounding)
+        return UINT64_MAX;
+    const uint64_t quiet_us = clock::now_us() - s.silent_since_us;
+    return quiet_us >= device_rest_after_us ? 0 : device_rest_after_us - quiet_us;
+}
+
 } // namespace
 
 Registration attach(Source& source) {
@@ -97,11 +121,7 @@ Registration attach(Source& source) {
         id = ++s.last_id;
         s.attachments.push_back(Attachment{id, &source});
     }
-    if (!s.output) {
-        s.output = clock::is_manual() ? nullptr : internal::open_device_output();
-        if (!s.output)
-            s.output = internal::open_null_output();
-    }
+    open_output(s);
     {
         std::lock_guard mix_lock(s.mix_mutex);
         s.silent_frames = 0;
@@ -119,8 +139,24 @@ void wake() {
         s.sounding = true;
     }
     std::lock_guard output_lock(s.output_mutex);
+    // A device closed for its rest opens again for the sound.
+    if (!s.output && !s.attachments.empty())
+        open_output(s);
     if (s.output)
         s.output->wake();
+}
+
+uint64_t until_rest_us() {
+    State& s = state();
+    std::lock_guard output_lock(s.output_mutex);
+    return until_rest_locked(s);
+}
+
+void rest() {
+    State& s = state();
+    std::lock_guard output_lock(s.output_mutex);
+    if (until_rest_locked(s) == 0)
+        s.output.reset();
 }
 
 bool sounding() {
@@ -166,7 +202,11 @@ void internal::mix(float* out, size_t frames) {
         quiet = quiet && std::fabs(out[i]) < silence_level;
     }
     s.silent_frames = quiet ? s.silent_frames + frames : 0;
-    s.sounding = s.silent_frames < rest_after_frames;
+    const bool sounding = s.silent_frames < rest_after_frames;
+    // The moment first, so that whoever sees the sound over sees when.
+    if (s.sounding && !sounding)
+        s.silent_since_us = clock::now_us();
+    s.sounding = sounding;
     if (s.tap)
         s.tap(out, frames);
 }

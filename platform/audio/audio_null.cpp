@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t block_frames = 256;
 // Positions move on in steps of at most this much; nobody listens.
-constexpr auto poll_period = std::chrono::milliseconds(10);
+constexpr auto poll_period = std::chrono::milliseconds(20);
 
 class NullOutput : public Output {
   public:

@@ -148,7 +148,10 @@ void wait(uint64_t timeout_us) {
         return;
     // Whatever the frame limit held back is shown before the wait.
     screen::present(true);
-    uint64_t wait_us = timeout_us;
+    // A sound device open while nothing sounds closes in time: the wait
+    // ends for it.
+    audio::rest();
+    uint64_t wait_us = std::min(timeout_us, audio::until_rest_us());
     if (const auto deadline = s.decoder.deadline_us()) {
         const uint64_t now = clock::now_us();
         wait_us = std::min(wait_us, *deadline > now ? *deadline - now : 0);
@@ -179,7 +182,18 @@ void idle_poll() {
     } else if (s.previous_poll_empty && !page_changed && work == s.work_at_previous_poll) {
         if (++s.idle_run >= idle_polls) {
             ++s.idle_waits;
-            wait(idle_wait_us());
+            const uint64_t wait_us = idle_wait_us();
+            // Nothing sounds and only the program's own timer handler runs:
+            // what its ticks change (the page, counters) shows only once the
+            // program runs again, so they wait with it and catch up then. A
+            // sound the handler itself would start comes up to that wait
+            // late; the programs here start theirs from the main line.
+            const bool hold = wait_us == timer_idle_sleep_us;
+            if (hold)
+                timer::hold_ticks();
+            wait(wait_us);
+            if (hold)
+                timer::release_ticks();
             poll();
             s.idle_run = 0;
         }

@@ -119,6 +119,12 @@ void advance_us(uint64_t delta_us) {
         return;
     }
     const uint64_t target = s.manual_now_us.load() + delta_us;
+    if (timer::ticks_held()) {
+        // As the timer thread would: the ticks come at release_ticks().
+        s.manual_now_us.store(target);
+        notify_listeners(target);
+        return;
+    }
     uint64_t now = s.manual_now_us.load();
     do {
         now = std::min(target, timer::next_due_us());

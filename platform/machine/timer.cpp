@@ -17,7 +17,8 @@ namespace platform::timer {
 namespace {
 
 constexpr uint32_t full_count = 65536;
-constexpr uint64_t max_lag_us = 250000;
+// Longer than the wait of an idle program that holds the ticks.
+constexpr uint64_t max_lag_us = 1000000;
 
 // Tick k after `origin_us` falls due at origin_us + k * divisor / input_hz
 // seconds, rounded up to the microsecond in which it happens. input_hz ticks
@@ -31,6 +32,8 @@ struct Channel0 {
     uint64_t ticks_since_origin = 0;
     uint64_t generation = 0;
     bool wanted = false;
+    bool held = false; // hold_ticks()
+
     std::jthread thread;
 
     uint64_t due_us(uint64_t tick) const {
@@ -54,11 +57,15 @@ void run_thread(const std::stop_token& stop) {
     Channel0& c = channel();
     std::unique_lock held(c.lock);
     while (!stop.stop_requested()) {
+        if (c.held) {
+            c.changed.wait(held, stop, [&c] { return !c.held; });
+            continue;
+        }
         const uint64_t due = c.next_due();
         const uint64_t generation = c.generation;
         if (c.changed.wait_until(held, stop, clock::system_time_at(due),
                                  [&c, generation] { return c.generation != generation; }) ||
-            stop.stop_requested()) {
+            stop.stop_requested() || c.held) {
             continue;
         }
         held.unlock();
@@ -150,6 +157,36 @@ void deliver_due(uint64_t now_us) {
     pic::request(8);
 }
 
+void hold_ticks() {
+    Channel0& c = channel();
+    std::lock_guard held(c.lock);
+    c.held = true;
+}
+
+void release_ticks() {
+    Channel0& c = channel();
+    {
+        std::lock_guard held(c.lock);
+        if (!c.held)
+            return;
+    }
+    // The ticks held back are delivered here, before the program goes on,
+    // as the machine would have delivered them meanwhile.
+    const uint64_t now = clock::now_us();
+    while (next_due_us() <= now)
+        deliver_due(now);
+    clock::notify_listeners(now);
+    std::lock_guard held(c.lock);
+    c.held = false;
+    c.changed.notify_all();
+}
+
+bool ticks_held() {
+    Channel0& c = channel();
+    std::lock_guard held(c.lock);
+    return c.held;
+}
+
 bool delivering() {
     Channel0& c = channel();
     std::lock_guard held(c.lock);
@@ -173,6 +210,7 @@ void reset() {
     std::lock_guard held(c.lock);
     c.divisor = full_count;
     c.wanted = false;
+    c.held = false;
     c.restart(clock::now_us());
 }
 

@@ -24,6 +24,13 @@ void deliver_due(uint64_t now_us);
 // the system clock).
 void clock_mode_changing();
 void clock_mode_changed();
+// An idle program waits for input and nothing sounds: no tick can change
+// what anyone sees until the program runs again, so the thread delivers
+// none (and sleeps) until release_ticks(), which delivers the ticks due
+// meanwhile on the calling thread, one by one, and lets the thread go on.
+void hold_ticks();
+void release_ticks();
+bool ticks_held();
 // True while interrupt 8 is delivered on time (the thread runs): a program's
 // handler may change what it polls.
 bool delivering();

@@ -186,6 +186,20 @@ TEST_F(TimerTest, LateDeliveryCatchesUpTickByTick) {
     EXPECT_GT(timer::next_due_us(), 100000u);
 }
 
+// An idle program's wait: no tick while held, then every one that fell due
+// meanwhile at the release, before it returns, and on time after it.
+TEST_F(TimerTest, TicksHeldForAWaitAllComeAtTheRelease) {
+    settimer(17015);
+    timer::hold_ticks();
+    clock::advance_us(100000);
+    EXPECT_EQ(bios_ticks(), 0u);
+    timer::release_ticks();
+    EXPECT_EQ(bios_ticks(), 7u);
+    EXPECT_FALSE(timer::ticks_held());
+    clock::advance_us(14300 * 3);
+    EXPECT_EQ(bios_ticks(), 10u);
+}
+
 TEST_F(TimerTest, DeliveryFarBehindDropsWhatWasMissed) {
     settimer(17015);
     timer::deliver_due(10 * 1000000);
