@@ -160,9 +160,15 @@ class ListingCache {
         return get(directory, info);
     }
 
-    // The same, with the directory's stat(2) taken just before.
-    Listing* get(const std::string& directory, const struct stat& info) {
+    // The same, with the directory's stat(2) taken just before. Without
+    // `create`, only a listing kept already: none is read for the purpose.
+    Listing* get(const std::string& directory, const struct stat& info, bool create = true) {
         if (!S_ISDIR(info.st_mode)) {
+            return nullptr;
+        }
+        // Reading the queue only updates or ends listings, never adds one.
+        if (!create && (queue_ < 0 || owner_ != forks_.load() ||
+                        listings_.count({info.st_dev, info.st_ino}) == 0)) {
             return nullptr;
         }
         // A child forked from this process shares the queue: it starts its
@@ -188,7 +194,7 @@ class ListingCache {
             found->second.last_use = ++uses_;
             return &found->second;
         }
-        return add(directory, info);
+        return create ? add(directory, info) : nullptr;
     }
 
   private:
@@ -446,22 +452,33 @@ std::vector<Entry> entries(const std::string& host_directory) {
     return assign(list(host_directory));
 }
 
+// A directory whose listing is kept answers from it alone, also for a name
+// that is not there (every file the installer creates), which the file
+// system is slow to tell. Any other looks for the exact name first and is
+// listed only when that is not there.
 std::optional<std::string> find(const std::string& host_directory, const struct stat& directory,
                                 std::string_view component) {
-    struct stat info {};
-    const std::string exact = host_directory + "/" + std::string(component);
-    if (lstat(exact.c_str(), &info) == 0) {
-        return std::string(component);
-    }
     ListingCache& cache = listing_cache();
-    const std::lock_guard held(cache.lock);
-    Listing* listing = cache.get(host_directory, directory);
+    std::unique_lock held(cache.lock);
+    Listing* listing = cache.get(host_directory, directory, false);
+    if (listing == nullptr) {
+        held.unlock();
+        struct stat info {};
+        const std::string exact = host_directory + "/" + std::string(component);
+        if (lstat(exact.c_str(), &info) == 0) {
+            return std::string(component);
+        }
+        held.lock();
+        listing = cache.get(host_directory, directory);
+    }
     if (listing == nullptr) {
         return find_in(list(host_directory), component);
     }
     const auto twins = listing->by_upper.find(upper(component));
     if (twins != listing->by_upper.end()) {
-        return *twins->second.begin();
+        const std::set<std::string>& names = twins->second;
+        const auto exact = names.find(std::string(component));
+        return exact != names.end() ? *exact : *names.begin();
     }
     if (component.find('~') == std::string_view::npos) {
         return std::nullopt;
