@@ -103,9 +103,19 @@ bool valid_component(std::string_view part) {
         return false;
     }
     for (const char c : part) {
-        if (static_cast<unsigned char>(c) < 0x20 ||
-            std::string_view("*?:\"<>|").find(c) != std::string_view::npos) {
+        switch (c) {
+        case '*':
+        case '?':
+        case ':':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
             return false;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return false;
+            }
         }
     }
     return true;
@@ -251,8 +261,15 @@ int resolve(std::string_view dos_path, Resolved& out) {
     // name by name. Otherwise (another case, an alias, a missing directory)
     // the walk finds it or says why not.
     std::string host = root_dir;
+    host.reserve(root_dir.size() + dos_path.size() + 1);
+    const auto append = [&host](const std::string& name) {
+        if (host.back() != '/') {
+            host += '/';
+        }
+        host += name;
+    };
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        host += (host.back() == '/' ? "" : "/") + parts[i];
+        append(parts[i]);
     }
     size_t first = parts.empty() ? 0 : parts.size() - 1;
     struct stat directory {}; // of `host`, for the look-up of the next name in it
@@ -270,7 +287,7 @@ int resolve(std::string_view dos_path, Resolved& out) {
         if (!found && !last) {
             return dos_error::path_not_found;
         }
-        host += (host.back() == '/' ? "" : "/") + (found ? *found : parts[i]);
+        append(found ? *found : parts[i]);
         if (!last && !is_directory(host, directory)) {
             return dos_error::path_not_found;
         }

@@ -477,7 +477,7 @@ std::optional<std::string> find(const std::string& host_directory, const struct 
     const auto twins = listing->by_upper.find(upper(component));
     if (twins != listing->by_upper.end()) {
         const std::set<std::string>& names = twins->second;
-        const auto exact = names.find(std::string(component));
+        const auto exact = std::find(names.begin(), names.end(), component);
         return exact != names.end() ? *exact : *names.begin();
     }
     if (component.find('~') == std::string_view::npos) {
