@@ -350,13 +350,17 @@ int dos_creat_staged(const char* path, uint16_t* handle) {
             close(dir);
             return dos_error::access_denied; // a link, a directory or a device in the way
         }
+        // The process id makes the names of two programs writing in one
+        // directory differ; O_EXCL alone keeps them apart (a child forked
+        // without a new id only tries the next number).
+        static const std::string process = std::to_string(getpid());
         static std::atomic<unsigned> serial{0};
         std::string temporary;
         do {
             temporary.assign(1, '.');
             temporary.append(leaf, 0, 200);
             temporary += '.';
-            temporary += std::to_string(getpid());
+            temporary += process;
             temporary += '-';
             temporary += std::to_string(serial++);
             temporary += ".part";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
@@ -290,6 +291,12 @@ class ListingCache {
                     return;
                 }
                 apply(event, event.len == 0 ? std::string() : std::string(name));
+            }
+            // A read hands over every queued event that fits: room left for
+            // the largest one means the queue was empty.
+            if (static_cast<size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <=
+                sizeof buffer) {
+                return;
             }
         }
     }
