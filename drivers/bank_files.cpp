@@ -15,17 +15,24 @@ std::optional<std::string> setting(const std::string& name) {
 
 } // namespace
 
-std::optional<std::string> soundfont_setting(CardId card, bool every_soundfont_card) {
+CardSettings card_settings(CardId card) {
     const int number = static_cast<int>(card) + 1;
-    if (auto own = setting("TONEBENCH_SOUNDFONT_" + std::to_string(number)))
-        return own;
+    return {setting("TONEBENCH_SOUNDFONT_" + std::to_string(number)),
+            setting("TONEBENCH_SOUNDFONT"), setting("TONEBENCH_MIDI_OUT")};
+}
+
+std::optional<std::string> soundfont_setting(const CardSettings& settings,
+                                             bool every_soundfont_card) {
+    if (settings.own_soundfont)
+        return settings.own_soundfont;
     if (every_soundfont_card)
-        return setting("TONEBENCH_SOUNDFONT");
+        return settings.every_soundfont;
     return std::nullopt;
 }
 
-BankFile chosen_soundfont(CardId card, const BankFile& bank, bool every_soundfont_card) {
-    if (auto path = soundfont_setting(card, every_soundfont_card))
+BankFile chosen_soundfont(const CardSettings& settings, const BankFile& bank,
+                          bool every_soundfont_card) {
+    if (auto path = soundfont_setting(settings, every_soundfont_card))
         return {*path, ""};
     return bank;
 }

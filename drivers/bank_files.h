@@ -23,13 +23,28 @@ inline const BankFile musescore_general{"/usr/share/sounds/sf3/MuseScore_General
 // A patch set's configuration, not a SoundFont: the GUS card's bank.
 inline const BankFile freepats{"/etc/timidity/freepats.cfg", "freepats"};
 
-// The SoundFont the user set for `card`: TONEBENCH_SOUNDFONT_<N> for card N
-// (1 to 6), else TONEBENCH_SOUNDFONT when `every_soundfont_card` holds.
-// A setting counts even when it names a missing file, so that a user can
-// turn a card's tunes off. Empty settings count as unset.
-std::optional<std::string> soundfont_setting(CardId card, bool every_soundfont_card);
+// The settings in the environment that choose a card's synthesiser. They
+// are read on the thread that asks for the synthesiser and handed to the
+// thread that loads it: the environment is the main line's to read and
+// change. Empty settings count as unset.
+struct CardSettings {
+    std::optional<std::string> own_soundfont;   // TONEBENCH_SOUNDFONT_<N> for card N (1 to 6)
+    std::optional<std::string> every_soundfont; // TONEBENCH_SOUNDFONT
+    std::optional<std::string> midi_out;        // TONEBENCH_MIDI_OUT
+
+    bool operator==(const CardSettings&) const = default;
+};
+
+CardSettings card_settings(CardId card);
+
+// The SoundFont the user set: the card's own, else the one for every card
+// when `every_soundfont_card` holds. A setting counts even when it names a
+// missing file, so that a user can turn a card's tunes off.
+std::optional<std::string> soundfont_setting(const CardSettings& settings,
+                                             bool every_soundfont_card);
 
 // `bank`, or the SoundFont the user set in its place.
-BankFile chosen_soundfont(CardId card, const BankFile& bank, bool every_soundfont_card);
+BankFile chosen_soundfont(const CardSettings& settings, const BankFile& bank,
+                          bool every_soundfont_card);
 
 } // namespace drivers

@@ -6,7 +6,6 @@
 
 #include "platform/memory.h"
 
-#include <string>
 #include <utility>
 
 namespace drivers {
@@ -32,7 +31,7 @@ uint8_t* block_at(uint16_t segment) {
 // wanted back.
 struct Spare {
     CardId card{};
-    std::string source;
+    CardSettings settings;
     std::unique_ptr<Synth> synth;
 };
 
@@ -139,15 +138,15 @@ void Card::initialise() {
         need_synth = !synth_;
     }
     if (need_synth) {
-        std::string source = synth_source(info_.id);
+        CardSettings settings = card_settings(info_.id);
         std::unique_ptr<Synth> kept;
         {
             std::lock_guard spare_lock(spare_mutex);
-            if (spare.synth && spare.card == info_.id && spare.source == source)
+            if (spare.synth && spare.card == info_.id && spare.settings == settings)
                 kept = std::move(spare.synth);
         }
         std::lock_guard lock(mutex_);
-        source_ = std::move(source);
+        settings_ = std::move(settings);
         if (kept)
             synth_ = std::move(kept);
     }
@@ -183,7 +182,7 @@ void Card::shut_down() {
         std::lock_guard spare_lock(spare_mutex);
         std::swap(spare.synth, old_synth);
         spare.card = info_.id;
-        spare.source = source_;
+        spare.settings = settings_;
     }
 }
 
@@ -196,11 +195,18 @@ bool Card::has_synth() {
     return synth_ != nullptr;
 }
 
+// The loading thread gets its own copy of the settings read on this one.
 void Card::start_loading() {
     std::lock_guard load_lock(load_mutex_);
-    if (!loading_.valid())
-        loading_ = std::async(std::launch::async, make_synth, info_.id,
-                              platform::audio::mix_rate_hz);
+    if (loading_.valid())
+        return;
+    CardSettings settings;
+    {
+        std::lock_guard lock(mutex_);
+        settings = settings_;
+    }
+    loading_ = std::async(std::launch::async, make_synth, info_.id, std::move(settings),
+                          platform::audio::mix_rate_hz);
 }
 
 // Takes the loaded synthesiser, waiting for it if need be.

@@ -39,7 +39,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace drivers {
@@ -75,7 +74,7 @@ class Card : public platform::audio::Source {
     Mixer mixer_;
     Sequencer sequencer_;
     std::unique_ptr<Synth> synth_;
-    std::string source_; // the settings synth_ is made from
+    CardSettings settings_; // what synth_ is made from, read from the environment
     // The synthesiser being loaded since the card was initialised; only the
     // main line (functions 0, 1, 4 and 5) touches it.
     std::mutex load_mutex_;

@@ -9,7 +9,6 @@
 #include "opl_synth.h"
 #include "patch_synth.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -28,9 +27,9 @@ MadeSynth lacking(const BankFile& bank) {
 }
 
 // A SoundFont card: `bank` unless the user set another SoundFont for it.
-MadeSynth soundfont_card(CardId card, const BankFile& bank, FluidOptions options,
-                         unsigned rate_hz) {
-    const BankFile chosen = chosen_soundfont(card, bank, true);
+MadeSynth soundfont_card(const CardSettings& settings, const BankFile& bank,
+                         FluidOptions options, unsigned rate_hz) {
+    const BankFile chosen = chosen_soundfont(settings, bank, true);
     if (!present(chosen.path))
         return lacking(chosen);
     options.soundfont = chosen.path;
@@ -47,17 +46,17 @@ MadeSynth sound_blaster(unsigned rate_hz) {
 }
 
 // The AWE32 came up with its reverb and chorus on.
-MadeSynth awe32(unsigned rate_hz) {
+MadeSynth awe32(const CardSettings& settings, unsigned rate_hz) {
     FluidOptions options;
     options.reverb = true;
     options.chorus = true;
-    return soundfont_card(CardId::awe32, timgm6mb, options, rate_hz);
+    return soundfont_card(settings, timgm6mb, options, rate_hz);
 }
 
 // The Ultrasound plays GUS patches; TONEBENCH_SOUNDFONT_3 may name another
 // patch set's configuration (timidity's format) in place of freepats'.
-MadeSynth gravis_ultrasound(unsigned rate_hz) {
-    const BankFile chosen = chosen_soundfont(CardId::gravis_ultrasound, freepats, false);
+MadeSynth gravis_ultrasound(const CardSettings& settings, unsigned rate_hz) {
+    const BankFile chosen = chosen_soundfont(settings, freepats, false);
     if (!present(chosen.path))
         return lacking(chosen);
     auto synth = make_patch_synth(load_patch_set(chosen.path), rate_hz);
@@ -66,19 +65,19 @@ MadeSynth gravis_ultrasound(unsigned rate_hz) {
     return {std::move(synth), "", ""};
 }
 
-MadeSynth sound_canvas(unsigned rate_hz) {
+MadeSynth sound_canvas(const CardSettings& settings, unsigned rate_hz) {
     FluidOptions options;
     options.gs = true;
     options.reverb = true;
     options.chorus = true;
     options.gain = 0.66; // MuseScore General is some 4 dB quieter than the GM fonts
-    return soundfont_card(CardId::sound_canvas, musescore_general, options, rate_hz);
+    return soundfont_card(settings, musescore_general, options, rate_hz);
 }
 
-MadeSynth lapc(unsigned rate_hz) {
+MadeSynth lapc(const CardSettings& settings, unsigned rate_hz) {
     FluidOptions options;
     options.reverb = true;
-    MadeSynth made = soundfont_card(CardId::lapc, fluid_r3_gm, options, rate_hz);
+    MadeSynth made = soundfont_card(settings, fluid_r3_gm, options, rate_hz);
     if (made.synth)
         made.synth = make_mt32_synth(std::move(made.synth));
     return made;
@@ -86,46 +85,34 @@ MadeSynth lapc(unsigned rate_hz) {
 
 // TONEBENCH_MIDI_OUT, when set, names the device or FIFO the bytes go to;
 // otherwise the card plays through the largest General MIDI SoundFont.
-MadeSynth general_midi(unsigned rate_hz) {
-    const char* out = std::getenv("TONEBENCH_MIDI_OUT");
-    if (out && *out) {
+MadeSynth general_midi(const CardSettings& settings, unsigned rate_hz) {
+    if (const auto& out = settings.midi_out) {
         std::error_code error;
-        if (!std::filesystem::exists(out, error))
-            return {nullptr, out, ""};
-        return {make_midi_out(out), "", ""};
+        if (!std::filesystem::exists(*out, error))
+            return {nullptr, *out, ""};
+        return {make_midi_out(*out), "", ""};
     }
     FluidOptions options;
     options.reverb = true;
-    return soundfont_card(CardId::general_midi, fluid_r3_gm, options, rate_hz);
+    return soundfont_card(settings, fluid_r3_gm, options, rate_hz);
 }
 
 } // namespace
 
-std::string synth_source(CardId card) {
-    std::string source;
-    for (const std::string& name :
-         {"TONEBENCH_SOUNDFONT_" + std::to_string(static_cast<int>(card) + 1),
-          std::string("TONEBENCH_SOUNDFONT"), std::string("TONEBENCH_MIDI_OUT")}) {
-        const char* value = std::getenv(name.c_str());
-        source += name + "=" + (value ? value : "") + "\n";
-    }
-    return source;
-}
-
-MadeSynth make_synth(CardId card, unsigned rate_hz) {
+MadeSynth make_synth(CardId card, const CardSettings& settings, unsigned rate_hz) {
     switch (card) {
     case CardId::sound_blaster:
         return sound_blaster(rate_hz);
     case CardId::awe32:
-        return awe32(rate_hz);
+        return awe32(settings, rate_hz);
     case CardId::gravis_ultrasound:
-        return gravis_ultrasound(rate_hz);
+        return gravis_ultrasound(settings, rate_hz);
     case CardId::sound_canvas:
-        return sound_canvas(rate_hz);
+        return sound_canvas(settings, rate_hz);
     case CardId::lapc:
-        return lapc(rate_hz);
+        return lapc(settings, rate_hz);
     case CardId::general_midi:
-        return general_midi(rate_hz);
+        return general_midi(settings, rate_hz);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // (card_synths.cpp holds one factory a card).
 #pragma once
 
+#include "bank_files.h"
 #include "card_table.h"
 #include "midi_file.h"
 
@@ -31,13 +32,10 @@ struct MadeSynth {
                          // the user named the file
 };
 
-// Loads the card's synthesiser and its bank (which may take a while: a
-// compressed SoundFont is decoded whole).
-MadeSynth make_synth(CardId card, unsigned rate_hz);
-
-// What make_synth would make the card's synthesiser from (the settings in
-// the environment that choose it): two calls that answer alike would make
-// the same synthesiser.
-std::string synth_source(CardId card);
+// Loads the card's synthesiser and its bank from the settings read for it
+// (which may take a while: a compressed SoundFont is decoded whole). Equal
+// settings make the same synthesiser. The environment is not read here, so
+// this may run on a thread of its own.
+MadeSynth make_synth(CardId card, const CardSettings& settings, unsigned rate_hz);
 
 } // namespace drivers

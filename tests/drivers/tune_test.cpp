@@ -32,7 +32,7 @@ std::vector<uint8_t> one_note(uint32_t start_ticks) {
 class Tunes : public CardTest {
   protected:
     void SetUp() override {
-        if (!drivers::make_synth(drivers::CardId::sound_blaster, 22050).synth)
+        if (!drivers::make_synth(drivers::CardId::sound_blaster, {}, 22050).synth)
             GTEST_SKIP() << "card 1 has no synthesiser (tools/setup.sh installs its bank): "
                             "tunes cannot be rendered";
         CardTest::SetUp();
