@@ -308,23 +308,28 @@ void Terminal::on_output(const char* bytes, size_t length, void* user) {
 }
 
 void Terminal::send(std::string_view bytes) {
+    note_input();
     on_output(bytes.data(), bytes.size(), this);
 }
 
 void Terminal::press(Key key) {
+    note_input();
     vterm_keyboard_key(vt_, vterm_key(key), VTERM_MOD_NONE);
 }
 
 void Terminal::mouse_move(int column, int row) {
+    note_input();
     vterm_mouse_move(vt_, row, column, VTERM_MOD_NONE);
 }
 
 void Terminal::mouse_down(Button button, int column, int row) {
+    note_input();
     vterm_mouse_move(vt_, row, column, VTERM_MOD_NONE);
     vterm_mouse_button(vt_, static_cast<int>(button), true, VTERM_MOD_NONE);
 }
 
 void Terminal::mouse_up(Button button, int column, int row) {
+    note_input();
     vterm_mouse_move(vt_, row, column, VTERM_MOD_NONE);
     vterm_mouse_button(vt_, static_cast<int>(button), false, VTERM_MOD_NONE);
 }
@@ -466,6 +471,24 @@ bool Terminal::wait_until(const std::function<bool()>& condition,
 
 bool Terminal::wait_for_text(std::string_view utf8_text, std::chrono::milliseconds deadline) {
     return wait_until([&] { return contains(utf8_text); }, deadline);
+}
+
+// The bell rings once the keyboard has been emptied; a key sent as soon as
+// the text shows could be thrown away.
+bool Terminal::answer(std::string_view text, std::string_view key,
+                      std::chrono::milliseconds deadline) {
+    if (!wait_until([&] { return contains(text) && bells_ > bells_before_input_; }, deadline))
+        return false;
+    send(key);
+    return true;
+}
+
+bool Terminal::dismiss(std::string_view text, std::string_view key,
+                       std::chrono::milliseconds deadline) {
+    if (!answer(text, key, deadline))
+        return false;
+    const int rung = bells_;
+    return wait_until([&] { return !contains(text) || bells_ > rung; }, deadline);
 }
 
 std::optional<int> Terminal::wait_exit(std::chrono::milliseconds deadline) {

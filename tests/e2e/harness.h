@@ -160,6 +160,16 @@ class Terminal {
                     std::chrono::milliseconds deadline = default_deadline);
     bool wait_for_text(std::string_view utf8,
                        std::chrono::milliseconds deadline = default_deadline);
+    // Answers a panel that empties the keyboard and then rings the bell (the
+    // installer's messages and prompts): waits until the screen shows `text`
+    // and a bell has rung since the last input sent, then sends `key` once;
+    // a key sent after that bell is read. False at the deadline.
+    bool answer(std::string_view text, std::string_view key,
+                std::chrono::milliseconds deadline = default_deadline);
+    // Answers the panel, then waits until the text has gone or the panel rang
+    // again (shown anew). False at the deadline.
+    bool dismiss(std::string_view text, std::string_view key,
+                 std::chrono::milliseconds deadline = default_deadline);
     // Waits for the program to end and reads all it wrote. The exit status
     // (0..255), 128 + the signal number when a signal ended it, or nothing
     // when the deadline passed.
@@ -174,6 +184,7 @@ class Terminal {
     void resize(int rows, int columns);
 
   private:
+    void note_input() { bells_before_input_ = bells_; }
     void read_available(int timeout_ms);
     void drain();
     void reap(bool block);
@@ -193,6 +204,7 @@ class Terminal {
     bool alternate_screen_ = false;
     int mouse_mode_ = 0;
     int bells_ = 0;
+    int bells_before_input_ = 0; // bells rung before the last input sent
     std::string output_;
 };
 

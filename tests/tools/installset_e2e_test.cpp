@@ -14,17 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sends `key` until the screen no longer shows `text`: a message empties the
-// keyboard just after it appears, so the first key may be thrown away.
-bool Dismiss(e2e::Terminal& term, const std::string& text) {
-    for (int attempt = 0; attempt < 10 && term.running(); ++attempt) {
-        term.send(" ");
-        if (term.wait_until([&] { return !term.contains(text); }, std::chrono::seconds(1)))
-            return true;
-    }
-    return !term.contains(text);
-}
-
 TEST(InstallSetE2e, AProductOnTwoFloppiesInstallsWithTheDiskSwap) {
     installset_test::ScratchDir scratch;
     const installset_test::Tree product = installset_test::MadeUpProduct(300);
@@ -61,15 +50,15 @@ TEST(InstallSetE2e, AProductOnTwoFloppiesInstallsWithTheDiskSwap) {
     term.press(e2e::Key::Enter);
 
     ASSERT_TRUE(term.wait_for_text("disk 2", std::chrono::seconds(60))) << term.dump();
-    ASSERT_TRUE(Dismiss(term, "disk 2")) << term.dump();
+    ASSERT_TRUE(term.dismiss("disk 2", " ")) << term.dump();
     ASSERT_TRUE(term.wait_for_text("disk 2")) << "disk 1 is still in the drive\n" << term.dump();
     fs::rename(drive / "TONEBNCH", scratch.path() / "disk1");
     fs::rename(options.out / "DISK2/TONEBNCH", drive / "TONEBNCH");
-    ASSERT_TRUE(Dismiss(term, "disk 2")) << term.dump();
+    ASSERT_TRUE(term.dismiss("disk 2", " ")) << term.dump();
 
     ASSERT_TRUE(term.wait_for_text("Installation complete", std::chrono::seconds(60)))
         << term.dump();
-    term.send(" ");
+    ASSERT_TRUE(term.dismiss("Installation complete", " ")) << term.dump();
     EXPECT_EQ(term.wait_exit(), 0) << term.dump();
     installset_test::Tree installed = installset_test::ReadTree(c_drive / "TONEBNCH");
     EXPECT_EQ(installed["CD_DRIVE.TXT"], "D");

@@ -1,4 +1,5 @@
 #include "install_e2e_fixture.h"
+#include "temp_dir.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,9 +86,7 @@ MENUTEXT 3 43 "Summe"
 } // namespace
 
 void InstallE2eTest::SetUp() {
-    char pattern[] = "/tmp/install_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = test_helpers::make_temp_dir("install_e2e_");
     cd_dir = root / "cd";
     c_dir = root / "c";
     std::filesystem::create_directories(cd_dir / "SRC");
@@ -139,15 +138,9 @@ bool InstallE2eTest::Shows(const std::string& text) {
 }
 
 bool InstallE2eTest::Dismiss(const std::string& text, const std::string& key) {
-    for (int attempt = 0; attempt < 10 && term->running(); ++attempt) {
-        term->send(key);
-        term->wait_until([&] { return !term->contains(text); }, std::chrono::seconds(1));
-        if (!term->contains(text))
-            return true;
-    }
-    if (!term->contains(text))
+    if (term->dismiss(text, key))
         return true;
-    ADD_FAILURE() << "\"" << text << "\" stays\n" << term->dump();
+    ADD_FAILURE() << "\"" << text << "\" not answered\n" << term->dump();
     return false;
 }
 

@@ -26,9 +26,9 @@ class InstallE2eTest : public ::testing::Test {
     // Waits until the screen shows `text`; false, with a failure that shows
     // the screen, when it does not.
     [[nodiscard]] bool Shows(const std::string& text);
-    // Answers the message showing `text` with `key` until it goes away. A
-    // message empties the keyboard just after it is first shown, so a key
-    // sent the moment it appears can be thrown away; it is then sent again.
+    // Answers the message showing `text` with `key`, sent once after the
+    // message's bell (see e2e::Terminal::dismiss); false, with a failure that
+    // shows the screen, when the message does not come or does not go.
     [[nodiscard]] bool Dismiss(const std::string& text, const std::string& key = " ");
     // The language menu, then English (Esc) and the main menu.
     [[nodiscard]] bool ChooseEnglish();

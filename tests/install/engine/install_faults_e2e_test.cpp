@@ -114,9 +114,11 @@ TEST_F(InstallFaultTest, ASourceThatVanishesBringsUpTheReadErrorPanelAndRetryGoe
     std::filesystem::rename(cd_dir, away);
     term->press(e2e::Key::Enter);
     ASSERT_TRUE(Shows("Cannot read the source."));
-    term->send("x");
+    // A key that is neither answer is read and passed over: the prompt
+    // waits on, and the r after it retries.
+    ASSERT_TRUE(term->answer("Cannot read the source.", "x")) << term->dump();
     std::filesystem::rename(away, cd_dir);
-    ASSERT_TRUE(Dismiss("Cannot read the source.", "r"));
+    term->send("r");
     ASSERT_TRUE(Shows("Installation complete"));
     ASSERT_TRUE(Dismiss("Installation complete"));
     EXPECT_EQ(term->wait_exit(), 0) << term->dump();
