@@ -8,17 +8,13 @@
 #include "platform/ports.h"
 #include "tonebench/driver.h"
 #include "tonebench/sound.h"
+#include "sample_bytes.h"
+#include "temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>
 
 namespace {
-
-void write_le32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
 
 void power_on() {
     platform::clock::use_manual();
@@ -76,9 +72,7 @@ std::vector<uint8_t> sample_file(uint32_t data_start, uint32_t data_end, uint32_
     for (uint32_t i = 0; i < file_size; ++i) {
         bytes[i] = sample_byte(i);
     }
-    write_le32(bytes, 0, data_start);
-    write_le32(bytes, 4, data_end);
-    write_le32(bytes, 8, loop_start);
+    test_helpers::put_sample_header(bytes, data_start, data_end, loop_start);
     return bytes;
 }
 
@@ -86,9 +80,7 @@ void HostTest::SetUp() {
     power_on();
     zero_host_state();
     driver.reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "soundhost-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = test_helpers::make_temp_dir("soundhost-");
     platform::drives::clear();
     platform::drives::map('C', dir.string());
     unsigned drives = 0;

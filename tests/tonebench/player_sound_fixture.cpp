@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "tonebench/driver.h"
 #include "tonebench/sound.h"
+#include "sample_bytes.h"
+#include "temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,17 +20,9 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void write_sample(const std::string& path, size_t size, uint32_t loop_start) {
-    std::vector<uint8_t> bytes(size);
-    auto put32 = [&bytes](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; i++)
-            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    put32(0, 22);
-    put32(4, static_cast<uint32_t>(size));
-    put32(8, loop_start);
-    for (size_t i = 22; i < size; i++)
-        bytes[i] = static_cast<uint8_t>(128 + (i / 64) % 64);
-    write_bytes(path, bytes);
+    write_bytes(path, test_helpers::sample_file_bytes(size, loop_start, [](size_t i) {
+                    return static_cast<uint8_t>(128 + (i / 64) % 64);
+                }));
 }
 
 bool process_has_open(const std::string& path) {
@@ -52,9 +46,7 @@ std::vector<DriverCall> calls_of(int function) {
 void PlayerSound::SetUp() {
     PlayerState::SetUp();
     platform::clock::use_manual();
-    char pattern[] = "/tmp/player_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = std::filesystem::canonical(pattern).string();
+    dir = test_helpers::make_temp_dir("player_test_").string();
     write_bytes(path("sbl0.bin"), drivers::build_image(drivers::cards[0]));
     platform::drives::clear();
     platform::drives::map('D', dir);

@@ -1,22 +1,19 @@
 #include "product_tree.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "tools/installset/make.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace installset_test {
 
 ScratchDir::ScratchDir() {
-    char pattern[] = "/tmp/installset_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
+    path_ = test_helpers::make_temp_dir("installset_");
 }
 
 ScratchDir::~ScratchDir() {

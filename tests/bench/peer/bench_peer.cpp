@@ -15,6 +15,7 @@
 // BENCH_ROUNDS sets the rounds (7 by default); BENCH_ONLY names the groups
 // to run (menu, tonebench, copy, terminal; all by default).
 #include "harness.h"
+#include "sample_bytes.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -444,13 +445,9 @@ void MenuFigures(const fs::path& root, int rounds) {
 // ---- tonebench
 
 void WriteLongSample(const fs::path& path, uint32_t size) {
-    std::vector<uint8_t> bytes(size);
-    const uint32_t fields[3] = {22, size, 0};
-    for (int f = 0; f < 3; f++)
-        for (int i = 0; i < 4; i++)
-            bytes[f * 4 + i] = static_cast<uint8_t>(fields[f] >> (8 * i));
-    for (uint32_t i = 22; i < size; i++)
-        bytes[i] = static_cast<uint8_t>(128 + ((i / 50) % 2 == 0 ? 40 : -40));
+    const std::vector<uint8_t> bytes = test_helpers::sample_file_bytes(size, 0, [](size_t i) {
+        return static_cast<uint8_t>(128 + ((i / 50) % 2 == 0 ? 40 : -40));
+    });
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
 }

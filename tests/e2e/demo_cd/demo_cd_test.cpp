@@ -1,6 +1,7 @@
 // The demo CD's installer as a first-time user meets it: its German texts
 // and what it says when the destination cannot be used.
 #include "harness.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 class CDrive {
   public:
     CDrive() {
-        char pattern[] = "/tmp/demo_cd_c_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp");
-        path_ = fs::canonical(pattern).string();
+        path_ = test_helpers::make_temp_dir("demo_cd_c_").string();
     }
     ~CDrive() { fs::remove_all(path_); }
     CDrive(const CDrive&) = delete;

@@ -1,6 +1,7 @@
 // The build installed into a staging prefix, as a packager installs it, and
 // the installed player started from a directory without any driver file.
 #include "harness.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ const char* const help_line2 = "+ = pan right, - = pan left";
 class Installed : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tbinst-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_helpers::make_temp_dir("tbinst-");
         prefix = root / "usr";
         empty = root / "empty";
         fs::create_directory(empty);

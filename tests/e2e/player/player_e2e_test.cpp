@@ -2,6 +2,8 @@
 // start-up failures, the grid and its marks, moving and playing with keys and
 // the mouse, streaming, pitch and pan, and the way out.
 #include "harness.h"
+#include "sample_bytes.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +43,7 @@ struct Logged {
 class PlayerDir {
   public:
     PlayerDir() {
-        char pattern[] = "/tmp/player_e2e_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp");
-        path_ = fs::canonical(pattern).string();
+        path_ = test_helpers::make_temp_dir("player_e2e_").string();
         for (const auto& card : fs::directory_iterator(CARDS_DIR))
             fs::copy_file(card.path(), path_ + "/" + card.path().filename().string());
     }
@@ -63,14 +62,9 @@ class PlayerDir {
     }
     // A sample: header (data from 22 on) and `size` bytes in all.
     void sample(const std::string& name, size_t size, uint32_t loop_start = 0) const {
-        std::vector<uint8_t> bytes(size, 128);
-        const uint32_t fields[3] = {22, static_cast<uint32_t>(size), loop_start};
-        for (int f = 0; f < 3; f++)
-            for (int i = 0; i < 4; i++)
-                bytes[f * 4 + i] = static_cast<uint8_t>(fields[f] >> (8 * i));
-        for (size_t i = 22; i < size; i++)
-            bytes[i] = static_cast<uint8_t>(96 + (i / 32) % 64);
-        write(name, bytes);
+        write(name, test_helpers::sample_file_bytes(size, loop_start, [](size_t i) {
+                  return static_cast<uint8_t>(96 + (i / 32) % 64);
+              }));
     }
 
     e2e::Launch launch(const char* program) const {
@@ -373,9 +367,7 @@ namespace {
 // The README's first command: the installer on the demo CD installs the
 // product, and its launch starts the installed player.
 TEST(PlayerE2e, TheDemoCdInstallsThePlayerAndStartsIt) {
-    char pattern[] = "/tmp/player_demo_c_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string c_drive = fs::canonical(pattern).string();
+    const std::string c_drive = test_helpers::make_temp_dir("player_demo_c_").string();
     e2e::Launch launch;
     launch.program = DEMO_CD "/install";
     launch.cwd = DEMO_CD;

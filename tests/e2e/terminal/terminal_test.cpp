@@ -1,6 +1,7 @@
 // The terminal layer seen from outside: the probe program in a
 // pseudo-terminal, read back through a terminal emulator.
 #include "harness.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -308,9 +309,7 @@ TEST(TerminalWaysOut, ResizingNeverCrashes) {
 
 TEST(TerminalChildProgram, ChildGetsTheTerminalAndTheScreenComesBack) {
     // The child is the probe itself, full-screen like a product's program.
-    char pattern[] = "/tmp/e2e_terminal_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path directory = pattern;
+    const std::filesystem::path directory = test_helpers::make_temp_dir("e2e_terminal_");
     std::filesystem::create_symlink(E2E_E2E_PROBE, directory / "child");
     e2e::Launch launch = probe();
     launch.cwd = directory;

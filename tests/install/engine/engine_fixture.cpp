@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/mouse.h"
+#include "temp_dir.h"
 
 const char* const base_script = R"(SOURCEDIR "\SRC\"
 DESTDIR "C:\PROD\"
@@ -59,9 +60,7 @@ MENUTEXT 0 55 ""
 
 void EngineTest::SetUp() {
     GTEST_FLAG_SET(death_test_style, "fast");
-    char pattern[] = "/tmp/engine_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = test_helpers::make_temp_dir("engine_test_");
     c_dir = root / "c";
     d_dir = root / "d";
     std::filesystem::create_directories(c_dir);
