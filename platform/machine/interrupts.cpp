@@ -199,6 +199,12 @@ void request(unsigned no) {
     deliver_pending(held);
 }
 
+bool requested(unsigned no) {
+    InterruptState& s = state();
+    std::lock_guard held(s.lock);
+    return s.pending.test(no % vector_count);
+}
+
 void between_handlers(const std::function<void()>& change) {
     bool quiet = in_handler;
     if (!quiet) {

@@ -10,6 +10,10 @@
 namespace platform::pic {
 
 void request(unsigned no);
+// True while a request for `no` waits to be delivered: latched, or raised
+// by a thread that waits for interrupts to be unmasked. Tests read it to
+// know that such a thread is waiting.
+bool requested(unsigned no);
 
 // Makes `change` (a vector, a handler registration) with interrupts masked:
 // it waits for a handler running on another thread to return, as disable()

@@ -1,4 +1,5 @@
 #include "machine_fixture.h"
+#include "platform/machine/pic.h"
 #include "platform/regs.h"
 
 #include <atomic>
@@ -114,16 +115,29 @@ TEST_F(InterruptsTest, HandlerNeverNests) {
     EXPECT_EQ(deepest, 1);
 }
 
+// The device thread's request is latched while the main line has interrupts
+// masked: the thread waits (its request is seen pending) and the handler runs
+// once, after enable(), never inside the masked section.
 TEST_F(InterruptsTest, InterruptFromAnotherThreadWaitsForTheMaskedSection) {
     dos_setvect(0x70, counting_handler);
     disable();
     masked_section = true;
-    std::thread device([] { raise_interrupt(0x70); });
+    std::atomic<bool> raised{false};
+    std::thread device([&raised] {
+        raise_interrupt(0x70);
+        raised = true;
+    });
+    while (!pic::requested(0x70) && handler_calls == 0 && !raised) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(handler_calls, 0) << "the handler ran inside the masked section";
+    EXPECT_FALSE(raised) << "the device thread went on while interrupts were masked";
     masked_section = false;
     enable();
     device.join();
     EXPECT_EQ(handler_calls, 1);
     EXPECT_FALSE(ran_while_masked);
+    EXPECT_FALSE(pic::requested(0x70));
 }
 
 // A change made by the main line while a handler runs on another thread (a

@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -208,4 +210,76 @@ TEST_F(TimerTest, DeliveryFarBehindDropsWhatWasMissed) {
     EXPECT_EQ(bios_ticks(), 1u);
     // The phase is kept: tick 702 falls due at 10.0102 s.
     EXPECT_EQ(timer::next_due_us(), (702ull * 17015 * 1000000 + 1193181) / 1193182);
+}
+
+namespace {
+
+// What the timer thread's interrupts 8 left behind: how many, on which
+// threads, and the clock each saw.
+struct ThreadTicks {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::thread::id> threads;
+    std::vector<uint64_t> times;
+};
+ThreadTicks thread_ticks;
+
+void thread_tick() {
+    {
+        std::lock_guard held(thread_ticks.lock);
+        thread_ticks.threads.push_back(std::this_thread::get_id());
+        thread_ticks.times.push_back(clock::now_us());
+    }
+    thread_ticks.arrived.notify_all();
+    chain_intr(old_handler);
+}
+
+size_t thread_tick_count() {
+    std::lock_guard held(thread_ticks.lock);
+    return thread_ticks.times.size();
+}
+
+} // namespace
+
+// With the system clock a thread of the timer's own delivers interrupt 8,
+// tick after tick, from the moment a program takes the vector over. Going
+// back to the manual clock stops and joins it: from then on only advancing
+// the clock delivers ticks. The wait is for ticks to arrive, with a deadline
+// no loaded machine comes near; nothing is timed.
+TEST_F(TimerTest, TheTimerThreadDeliversInterrupt8AndStopsWhenTheClockIsManual) {
+    {
+        std::lock_guard held(thread_ticks.lock);
+        thread_ticks.threads.clear();
+        thread_ticks.times.clear();
+    }
+    constexpr size_t wanted = 20;
+    old_handler = dos_getvect(8);
+    clock::use_system();
+    dos_setvect(8, thread_tick);
+    settimer(1193); // 1000.2 a second
+    EXPECT_TRUE(timer::delivering());
+    {
+        std::unique_lock held(thread_ticks.lock);
+        ASSERT_TRUE(thread_ticks.arrived.wait_for(held, std::chrono::seconds(60), [] {
+            return thread_ticks.times.size() >= wanted;
+        })) << thread_ticks.times.size() << " ticks";
+        for (size_t i = 0; i < wanted; ++i) {
+            EXPECT_EQ(thread_ticks.threads[i], thread_ticks.threads[0]) << "tick " << i;
+            if (i > 0) {
+                EXPECT_GE(thread_ticks.times[i], thread_ticks.times[i - 1]) << "tick " << i;
+            }
+        }
+        EXPECT_NE(thread_ticks.threads[0], std::this_thread::get_id());
+    }
+
+    clock::use_manual();
+    EXPECT_FALSE(timer::delivering());
+    const size_t at_stop = thread_tick_count();
+    EXPECT_EQ(bios_ticks(), at_stop) << "every tick chained to the BIOS handler";
+    // 1193 / 1193182 s = 999.8 us: ten ticks in 10 ms of the manual clock,
+    // delivered here, and none by a thread that still ran.
+    clock::advance_us(10000);
+    EXPECT_EQ(thread_tick_count(), at_stop + 10);
+    std::lock_guard held(thread_ticks.lock);
+    EXPECT_EQ(thread_ticks.threads.back(), std::this_thread::get_id());
 }
