@@ -27,20 +27,22 @@ class EngineTest : public ::testing::Test {
     // A file's bytes under the host directory of C:.
     std::string ReadC(const std::string& name) const;
     bool ExistsC(const std::string& name) const;
-    // Runs `fatal` in a child process with standard output going to a file;
-    // expects exit code 255 (-1) and returns what it printed.
-    template <class F> std::string FatalOutput(F fatal) {
+    // Runs `run` in a child process with standard output going to a file;
+    // expects it to end with `exit_code` and returns what it printed.
+    template <class F> std::string ChildOutput(F run, int exit_code) {
         std::string path = (root / "stdout.txt").string();
         EXPECT_EXIT(
             {
                 int output = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (output < 0 || dup2(output, STDOUT_FILENO) < 0)
                     _exit(1);
-                fatal();
+                run();
             },
-            ::testing::ExitedWithCode(255), "");
+            ::testing::ExitedWithCode(exit_code), "");
         return ReadHost(path);
     }
+    // As ChildOutput, for a call that ends the program with exit code 255 (-1).
+    template <class F> std::string FatalOutput(F fatal) { return ChildOutput(fatal, 255); }
     static std::string ReadHost(const std::filesystem::path& path);
     // Texts of language 0 as they stand.
     std::string Text(int index) const;

@@ -1,7 +1,9 @@
 // Start-up: the switch check and the title line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -41,10 +43,22 @@ TEST_F(EngineTest, ASwitchEndsTheProgramWithItsText) {
         EXPECT_EQ(FatalOutput([&] { Check(c.arguments); }), c.printed) << c.printed;
 }
 
+// Arguments that are not switches are left alone: the check returns, having
+// printed nothing, and the program goes on (here to an exit code of its own).
 TEST_F(EngineTest, OrdinaryArgumentsAreIgnored) {
-    Check({});
-    Check({"abc", "x-y", "D:\\"});
-    SUCCEED() << "the program goes on";
+    constexpr int went_on = 7;
+    const std::vector<std::vector<const char*>> cases = {
+        {}, {"abc", "x-y", "D:\\"}, {"a/b", "C:\\DIR-1"}};
+    for (const auto& arguments : cases) {
+        const std::string printed = ChildOutput(
+            [&] {
+                Check(arguments);
+                std::fflush(stdout);
+                _exit(went_on);
+            },
+            went_on);
+        EXPECT_EQ(printed, "") << arguments.size() << " arguments";
+    }
 }
 
 TEST_F(EngineTest, TitleLineHasNameNoticeAndVersionEndingInColumn79) {
