@@ -1,7 +1,8 @@
 // Audio output. Sources are mixed at mix_rate_hz and sent to the SDL2 device,
 // resampled to its own rate; without a device (SDL_AUDIODRIVER=dummy, no
-// device opens, or the manual clock in tests) a null output consumes the mix
-// in real time, by the clock, so play positions advance the same way.
+// device opens, or a machine made with the null output) a null output
+// consumes the mix in real time, by the clock, so play positions advance the
+// same way.
 #pragma once
 
 #include "platform/registration.h"

@@ -18,9 +18,9 @@ int getch();
 
 namespace platform::console {
 
-// Tests: keys come from a queue instead of the terminal or standard input.
-// Each byte of `bytes` is one getch() result; use "\0\x48" for Up.
-void use_scripted_keys();
+// A machine made with scripted input (machine.h) takes its keys from a
+// queue instead of the terminal or standard input. Each byte of `bytes` is
+// one getch() result; use "\0\x48" for Up.
 void push_keys(std::string_view bytes);
 void clear_keys();
 

@@ -83,8 +83,4 @@ void raise_interrupt(unsigned no);
 // Ticks counted by the BIOS interrupt 8 handler.
 uint32_t bios_ticks();
 
-// Power-on state: unmasked, nothing latched, every protected-mode vector
-// empty but 8 (the BIOS tick counter), no ticks counted. For tests.
-void reset_interrupts();
-
 } // namespace platform

@@ -16,10 +16,6 @@ constexpr uint32_t text_page = 0xB8000;
 constexpr uint16_t first_free_segment = 0x1000;
 constexpr uint16_t end_of_dos_memory = 0xA000;
 
-// Puts the whole machine memory back as at power-on: zeroed, the vector table
-// empty, every DOS block free and no allocation limit. For tests.
-void reset();
-
 // Caps the paragraphs that DPMI may still hand out (tests force failures).
 void limit_free_paragraphs(uint32_t paragraphs);
 

@@ -13,11 +13,3 @@
 
 void outp(unsigned port, unsigned value);
 unsigned inp(unsigned port);
-
-namespace platform::ports {
-
-// Power-on state: the timer back at divisor 65536 (its thread stopped), the
-// speaker off, the retrace clock unseen. For tests.
-void reset();
-
-} // namespace platform::ports

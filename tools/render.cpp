@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 
@@ -28,9 +29,6 @@ constexpr uint8_t done = 0;
 class Bench {
   public:
     explicit Bench(const drivers::CardInfo& card) {
-        platform::clock::use_manual();
-        platform::memory::reset();
-        platform::reset_interrupts();
         tap_ = platform::audio::set_tap([this](const float* frames, size_t count) {
             rendering_.frames.insert(rendering_.frames.end(), frames, frames + 2 * count);
         });
@@ -95,6 +93,10 @@ class Bench {
     static uint8_t* block(uint16_t segment) { return linear(uint32_t{segment} << 4); }
 
   private:
+    // Time moves only as the rendering asks; the mix goes to the tap alone.
+    platform::Machine machine_{{platform::Backends::Clock::manual,
+                                platform::Backends::Input::scripted,
+                                platform::Backends::AudioOutput::null}};
     bool ok_ = false;
     uint16_t driver_segment_ = 0;
     size_t image_length_ = 0;

@@ -2,6 +2,7 @@
 #include "platform/audio.h"
 
 #include "audio/audio_output.h"
+#include "machine/parts.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -32,12 +33,12 @@ struct Attachment {
     Source* source;
 };
 
-struct State {
-    // The outputs read the clock while they run, so the clock is made
-    // first and outlives this state, whose end closes the output.
-    State() { clock::now_us(); }
-    ~State() { output.reset(); }
+} // namespace
 
+struct State {
+    explicit State(Backends::AudioOutput kind) : kind(kind) {}
+
+    const Backends::AudioOutput kind;
     std::mutex output_mutex; // opening and closing the output
     std::unique_ptr<internal::Output> output;
     std::mutex mix_mutex; // the attachments and the tap, while a mix is made
@@ -50,15 +51,23 @@ struct State {
     std::atomic<uint64_t> silent_since_us{0}; // when sounding last went false
 };
 
-// Shared, so that a handle outliving the state (one held by something that
-// lives until the program's end) finds it gone and ends as nothing.
-const std::shared_ptr<State>& shared_state() {
-    static const std::shared_ptr<State> s = std::make_shared<State>();
-    return s;
+Part<State> power_on(Backends::AudioOutput kind) {
+    return Part<State>(new State(kind));
 }
 
+void close_output() {
+    State& s = *machine().parts().audio;
+    std::unique_ptr<internal::Output> closing;
+    {
+        std::lock_guard output_lock(s.output_mutex);
+        closing = std::move(s.output);
+    }
+}
+
+namespace {
+
 State& state() {
-    return *shared_state();
+    return *machine().parts().audio;
 }
 
 void detach(State& s, uint64_t id) {
@@ -83,11 +92,13 @@ void remove_tap(State& s, uint64_t id) {
     }
 }
 
-// A registration whose end runs `end` on the state, if the state is still there.
+// A registration whose end runs `end` on the state, if its machine is
+// still there: one that outlives its machine ends as nothing.
 Registration registration(void (*end)(State&, uint64_t), uint64_t id) {
-    return Registration([state = std::weak_ptr<State>(shared_state()), end, id] {
-        if (const std::shared_ptr<State> s = state.lock()) {
-            end(*s, id);
+    return Registration([serial = machine().parts().serial, end, id] {
+        Machine::Parts* parts = parts_of(serial);
+        if (parts != nullptr && parts->audio) {
+            end(*parts->audio, id);
         }
     });
 }
@@ -96,7 +107,8 @@ Registration registration(void (*end)(State&, uint64_t), uint64_t id) {
 void open_output(State& s) {
     if (s.output)
         return;
-    s.output = clock::is_manual() ? nullptr : internal::open_device_output();
+    if (s.kind == Backends::AudioOutput::device)
+        s.output = internal::open_device_output();
     if (!s.output)
         s.output = internal::open_null_output();
 }
@@ -212,3 +224,9 @@ void internal::mix(float* out, size_t frames) {
 }
 
 } // namespace platform::audio
+
+namespace platform {
+template <> void Discard<audio::State>::operator()(audio::State* state) const {
+    delete state;
+}
+} // namespace platform

@@ -23,10 +23,10 @@ constexpr auto poll_period = std::chrono::milliseconds(20);
 class NullOutput : public Output {
   public:
     NullOutput() : start_us_(clock::now_us()), block_(2 * block_frames) {
-        if (clock::is_manual()) {
-            listener_ = clock::add_listener([this](uint64_t now_us) { consume_until(now_us); });
-        } else {
+        if (clock::moves_by_itself()) {
             thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+        } else {
+            listener_ = clock::add_listener([this](uint64_t now_us) { consume_until(now_us); });
         }
     }
 

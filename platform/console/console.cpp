@@ -38,10 +38,6 @@ int getch() {
 
 namespace platform::console {
 
-void use_scripted_keys() {
-    input::use_scripted();
-}
-
 void push_keys(std::string_view bytes) {
     input::push_scripted(bytes);
 }

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "console/screen.h"
 #include "machine/activity.h"
+#include "machine/parts.h"
 #include "machine/timer.h"
 #include "console/terminal_writer.h"
 
@@ -40,9 +41,13 @@ constexpr size_t read_limit = 4096;
 // carry the pointer's cell, so dropping the oldest loses no motion.
 constexpr size_t mouse_report_limit = 1024;
 
+} // namespace
+
 struct State {
+    explicit State(Backends::Input kind) : scripted(kind == Backends::Input::scripted) {}
+
     keys::Decoder decoder;
-    bool scripted = false;
+    const bool scripted;
     std::deque<uint8_t> script;
     bool eof = false;
     bool previous_poll_empty = false;
@@ -51,12 +56,14 @@ struct State {
     uint64_t idle_waits = 0;
 };
 
-// At namespace scope, so that it outlives the exit handlers registered
-// while the program runs.
-State instance;
+Part<State> power_on(Backends::Input kind) {
+    return Part<State>(new State(kind));
+}
+
+namespace {
 
 State& state() {
-    return instance;
+    return *machine().parts().input;
 }
 
 bool something_waiting(const State& s) {
@@ -144,7 +151,9 @@ uint64_t idle_wait_us() {
 
 void wait(uint64_t timeout_us) {
     State& s = state();
-    if (s.scripted || clock::is_manual())
+    // Nothing can arrive from a script while the program waits, and with a
+    // clock that only moves by hand no timeout would ever pass.
+    if (s.scripted || !clock::moves_by_itself())
         return;
     // Whatever the frame limit held back is shown before the wait.
     screen::present(true);
@@ -252,12 +261,6 @@ bool ended() {
     return !s.scripted && s.eof && s.decoder.keys.empty() && !s.decoder.deadline_us();
 }
 
-void use_scripted() {
-    State& s = state();
-    s.scripted = true;
-    s.script.clear();
-}
-
 bool scripted() {
     return state().scripted;
 }
@@ -275,3 +278,9 @@ void clear() {
 }
 
 } // namespace platform::input
+
+namespace platform {
+template <> void Discard<input::State>::operator()(input::State* state) const {
+    delete state;
+}
+} // namespace platform

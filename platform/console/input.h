@@ -43,8 +43,7 @@ bool take_mouse(keys::MouseReport& report);
 // Standard input has ended and every key from it has been read.
 bool ended();
 
-// Tests: keys come from a queue.
-void use_scripted();
+// Keys come from a queue (a machine made with scripted input).
 bool scripted();
 void push_scripted(std::string_view bytes);
 void clear();

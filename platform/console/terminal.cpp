@@ -54,7 +54,9 @@ void on_resize(int) {
     input::interrupt_wait();
 }
 
-void on_exit_handler(int status, void*) {
+} // namespace
+
+void restore_at_exit(int status) {
     std::fflush(stdout);
     const bool up = screen::is_up();
     screen::finish();
@@ -67,8 +69,6 @@ void on_exit_handler(int status, void*) {
             console_stream::write_plain("\n", 1);
     }
 }
-
-} // namespace
 
 void suspend() {
     if (suspended)
@@ -99,10 +99,11 @@ void resume() {
 }
 
 void attach_hooks() {
-    hooks::retrace_poll = [] { screen::present(false); };
-    hooks::speaker = [](bool on, unsigned frequency_hz) { speaker::change(on, frequency_hz); };
-    hooks::program_starting = [] { suspend(); };
-    hooks::program_ended = [] { resume(); };
+    hooks::State& h = hooks::current();
+    h.retrace_poll = [] { screen::present(false); };
+    h.speaker = [](bool on, unsigned frequency_hz) { speaker::change(on, frequency_hz); };
+    h.program_starting = [] { suspend(); };
+    h.program_ended = [] { resume(); };
 }
 
 void install_restore_handlers() {
@@ -110,7 +111,6 @@ void install_restore_handlers() {
     if (installed)
         return;
     installed = true;
-    on_exit(on_exit_handler, nullptr);
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
     sigemptyset(&action.sa_mask);

@@ -134,8 +134,8 @@ int dos_spawn_wait(const char* program, const char* arg0) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    if (platform::hooks::program_starting) {
-        platform::hooks::program_starting();
+    if (platform::hooks::current().program_starting) {
+        platform::hooks::current().program_starting();
     }
     pid_t child = 0;
     const int started =
@@ -148,8 +148,8 @@ int dos_spawn_wait(const char* program, const char* arg0) {
         }
         result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    if (platform::hooks::program_ended) {
-        platform::hooks::program_ended();
+    if (platform::hooks::current().program_ended) {
+        platform::hooks::current().program_ended();
     }
     return result;
 }

@@ -1,20 +1,28 @@
 #include "machine/activity.h"
+#include "machine/parts.h"
 
 #include <atomic>
 
-namespace platform::activity {
-namespace {
+namespace platform {
 
-std::atomic<uint64_t> work{0};
+struct activity::State {
+    std::atomic<uint64_t> work{0};
+};
 
-} // namespace
-
-void note() {
-    work.fetch_add(1, std::memory_order_relaxed);
+Part<activity::State> activity::power_on() {
+    return Part<State>(new State);
 }
 
-uint64_t count() {
-    return work.load(std::memory_order_relaxed);
+template <> void Discard<activity::State>::operator()(activity::State* state) const {
+    delete state;
 }
 
-} // namespace platform::activity
+void activity::note() {
+    machine().parts().activity->work.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t activity::count() {
+    return machine().parts().activity->work.load(std::memory_order_relaxed);
+}
+
+} // namespace platform

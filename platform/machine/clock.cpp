@@ -1,6 +1,7 @@
 // The machine's one clock: the system's steady clock, or a manual clock that
 // only advance_us() moves.
 #include "platform/clock.h"
+#include "machine/parts.h"
 #include "machine/timer.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform::clock {
@@ -22,9 +24,14 @@ struct ListenerEntry {
 
 thread_local const ListenerEntry* running_here = nullptr;
 
-struct ClockState {
+} // namespace
+
+// Manual time starts at zero with each machine, so a test's readings do not
+// depend on what ran before it.
+struct State {
+    explicit State(Backends::Clock kind) : manual(kind == Backends::Clock::manual) {}
+    const bool manual;
     const std::chrono::steady_clock::time_point system_origin = std::chrono::steady_clock::now();
-    std::atomic<bool> manual{false};
     std::atomic<uint64_t> manual_now_us{0};
     std::mutex listeners_lock;
     std::condition_variable listener_done;
@@ -32,9 +39,14 @@ struct ClockState {
     int next_listener_id = 1;
 };
 
-ClockState& state() {
-    static ClockState instance;
-    return instance;
+Part<State> power_on(Backends::Clock kind) {
+    return Part<State>(new State(kind));
+}
+
+namespace {
+
+State& state() {
+    return *machine().parts().clock;
 }
 
 uint64_t system_now_us() {
@@ -71,8 +83,7 @@ class ListenerCall {
 
 // Waits for a call of the listener running on another thread, so that its
 // owner may go away once this returns.
-void remove_listener(int id) {
-    ClockState& s = state();
+void remove_listener(State& s, int id) {
     std::unique_lock held(s.listeners_lock);
     const auto found = s.listeners.find(id);
     if (found == s.listeners.end()) {
@@ -88,34 +99,31 @@ void remove_listener(int id) {
 } // namespace
 
 uint64_t now_us() {
-    const ClockState& s = state();
-    return s.manual.load() ? s.manual_now_us.load() : system_now_us();
+    const State& s = state();
+    return s.manual ? s.manual_now_us.load() : system_now_us();
 }
 
-// Manual time starts at zero each time, so a test's readings do not depend
-// on what ran before it.
-void use_manual() {
-    timer::clock_mode_changing();
-    state().manual_now_us.store(0);
-    state().manual.store(true);
-    timer::clock_mode_changed();
+bool moves_by_itself() {
+    return !state().manual;
 }
 
-void use_system() {
-    timer::clock_mode_changing();
-    state().manual.store(false);
-    timer::clock_mode_changed();
-}
-
-bool is_manual() {
-    return state().manual.load();
+void wait_until_us(uint64_t clock_us) {
+    const State& s = state();
+    if (s.manual) {
+        const uint64_t now = s.manual_now_us.load();
+        if (clock_us > now) {
+            advance_us(clock_us - now);
+        }
+    } else {
+        std::this_thread::sleep_until(system_time_at(clock_us));
+    }
 }
 
 // Time moves from one timer interrupt to the next, so that every interrupt
 // and every listener sees the clock at the moment it falls due, in order.
 void advance_us(uint64_t delta_us) {
-    ClockState& s = state();
-    if (!s.manual.load()) {
+    State& s = state();
+    if (!s.manual) {
         return;
     }
     const uint64_t target = s.manual_now_us.load() + delta_us;
@@ -135,15 +143,22 @@ void advance_us(uint64_t delta_us) {
 }
 
 Registration add_listener(Listener listener) {
-    ClockState& s = state();
+    State& s = state();
     std::lock_guard held(s.listeners_lock);
     const int id = s.next_listener_id++;
     s.listeners.emplace(id, std::make_shared<ListenerEntry>(ListenerEntry{std::move(listener)}));
-    return Registration([id] { remove_listener(id); });
+    // A handle that outlives its machine ends as nothing: the listener went
+    // with the machine's clock.
+    return Registration([serial = machine().parts().serial, id] {
+        Machine::Parts* parts = parts_of(serial);
+        if (parts != nullptr && parts->clock) {
+            remove_listener(*parts->clock, id);
+        }
+    });
 }
 
 void notify_listeners(uint64_t now) {
-    ClockState& s = state();
+    State& s = state();
     std::vector<std::shared_ptr<ListenerEntry>> current;
     std::unique_lock held(s.listeners_lock);
     for (const auto& [id, entry] : s.listeners) {
@@ -163,3 +178,9 @@ std::chrono::steady_clock::time_point system_time_at(uint64_t clock_us) {
 }
 
 } // namespace platform::clock
+
+namespace platform {
+template <> void Discard<clock::State>::operator()(clock::State* state) const {
+    delete state;
+}
+} // namespace platform

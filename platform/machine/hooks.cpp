@@ -1,10 +1,18 @@
 #include "machine/hooks.h"
+#include "machine/parts.h"
 
-namespace platform::hooks {
+namespace platform {
 
-std::function<void()> retrace_poll;
-std::function<void(bool on, unsigned frequency_hz)> speaker;
-std::function<void()> program_starting;
-std::function<void()> program_ended;
+Part<hooks::State> hooks::power_on() {
+    return Part<State>(new State);
+}
 
-} // namespace platform::hooks
+hooks::State& hooks::current() {
+    return *machine().parts().hooks;
+}
+
+template <> void Discard<hooks::State>::operator()(hooks::State* state) const {
+    delete state;
+}
+
+} // namespace platform

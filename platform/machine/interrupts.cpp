@@ -8,6 +8,7 @@
 // disable() and enable() inside a handler change nothing, as the CPU enters
 // a handler with interrupts masked and leaves it with the flag restored.
 #include "platform/interrupts.h"
+#include "machine/parts.h"
 #include "machine/pic.h"
 #include "machine/timer.h"
 
@@ -18,17 +19,15 @@
 #include <mutex>
 #include <thread>
 
-namespace {
+namespace platform::interrupts {
 
 constexpr unsigned vector_count = 256;
 
-std::atomic<uint32_t> tick_count{0};
+// Power-on: unmasked, nothing latched, every protected-mode vector empty
+// but 8 (the BIOS tick counter), no ticks counted.
+struct State {
+    State();
 
-void bios_timer_handler() {
-    tick_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-struct InterruptState {
     std::mutex lock;
     std::condition_variable changed;
     bool masked = false;
@@ -36,20 +35,44 @@ struct InterruptState {
     bool servicing = false;
     std::bitset<vector_count> pending;
     std::array<std::atomic<interrupt_handler>, vector_count> vectors{};
-
-    InterruptState() { reset_vectors(); }
-    void reset_vectors() {
-        for (auto& v : vectors) {
-            v.store(nullptr);
-        }
-        vectors[8].store(&bios_timer_handler);
-    }
+    std::atomic<uint32_t> tick_count{0};
 };
 
-InterruptState& state() {
-    static InterruptState instance;
-    return instance;
+Part<State> power_on() {
+    return Part<State>(new State);
 }
+
+} // namespace platform::interrupts
+
+namespace platform {
+template <> void Discard<interrupts::State>::operator()(interrupts::State* state) const {
+    delete state;
+}
+} // namespace platform
+
+namespace {
+
+using platform::interrupts::vector_count;
+using InterruptState = platform::interrupts::State;
+
+InterruptState& state() {
+    return *platform::machine().parts().interrupts;
+}
+
+void bios_timer_handler() {
+    state().tick_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+platform::interrupts::State::State() {
+    for (auto& v : vectors) {
+        v.store(nullptr);
+    }
+    vectors[8].store(&bios_timer_handler);
+}
+
+namespace {
 
 thread_local bool in_handler = false;
 
@@ -172,17 +195,7 @@ void raise_interrupt(unsigned no) {
 }
 
 uint32_t bios_ticks() {
-    return tick_count.load(std::memory_order_relaxed);
-}
-
-void reset_interrupts() {
-    InterruptState& s = state();
-    std::lock_guard held(s.lock);
-    s.masked = false;
-    s.pending.reset();
-    s.reset_vectors();
-    tick_count.store(0);
-    s.changed.notify_all();
+    return state().tick_count.load(std::memory_order_relaxed);
 }
 
 } // namespace platform
@@ -206,7 +219,8 @@ bool requested(unsigned no) {
 }
 
 void between_handlers(const std::function<void()>& change) {
-    bool quiet = in_handler;
+    // Without a machine no handler runs (drivers register before main).
+    bool quiet = in_handler || current_machine() == nullptr;
     if (!quiet) {
         InterruptState& s = state();
         std::lock_guard held(s.lock);

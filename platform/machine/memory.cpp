@@ -1,4 +1,5 @@
 #include "platform/memory.h"
+#include "machine/parts.h"
 #include "machine/pic.h"
 
 #include <algorithm>
@@ -23,16 +24,36 @@ struct Arena {
     uint32_t paragraphs_allowed = end_of_dos_memory - first_free_segment;
 };
 
-Arena& arena() {
-    static Arena instance;
-    return instance;
+// The memory chips: one array for the life of the process, at one address,
+// since a program may take a pointer into it before its machine is made (the
+// player's `screen = linear(0xB8000)` among its program-wide variables), as
+// a DOS program's far pointer to B800:0000 holds from before main. The
+// machine that is running owns what is in it: each one zeroes it at
+// power-on. Aligned so that each entry of the real-mode vector table is one
+// 32-bit word that a change replaces whole.
+alignas(4) std::array<uint8_t, mapped_size> chips{};
+
+} // namespace
+
+// Power-on: zeroed, the vector table empty, every DOS block free and no
+// allocation limit.
+struct State {
+    State() { chips.fill(0); }
+    Arena arena;
+};
+
+Part<State> power_on() {
+    return Part<State>(new State);
 }
 
-// Aligned so that each entry of the real-mode vector table is one 32-bit
-// word that a change replaces whole.
+namespace {
+
+Arena& arena() {
+    return machine().parts().memory->arena;
+}
+
 std::array<uint8_t, mapped_size>& storage() {
-    alignas(4) static std::array<uint8_t, mapped_size> bytes{};
-    return bytes;
+    return chips;
 }
 
 std::atomic_ref<uint32_t> vector_entry(unsigned no) {
@@ -41,13 +62,6 @@ std::atomic_ref<uint32_t> vector_entry(unsigned no) {
 }
 
 } // namespace
-
-void reset() {
-    storage().fill(0);
-    std::lock_guard guard(arena().lock);
-    arena().next_segment = first_free_segment;
-    arena().paragraphs_allowed = end_of_dos_memory - first_free_segment;
-}
 
 void limit_free_paragraphs(uint32_t paragraphs) {
     std::lock_guard guard(arena().lock);
@@ -89,6 +103,12 @@ void set_vector(unsigned no, uint16_t segment, uint16_t offset) {
 }
 
 } // namespace platform::memory
+
+namespace platform {
+template <> void Discard<memory::State>::operator()(memory::State* state) const {
+    delete state;
+}
+} // namespace platform
 
 uint8_t* linear(uint32_t address) {
     if (address >= platform::memory::mapped_size) {

@@ -3,11 +3,11 @@
 #include "platform/ports.h"
 #include "platform/clock.h"
 #include "machine/hooks.h"
+#include "machine/parts.h"
 #include "machine/timer.h"
 
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -38,7 +38,10 @@ struct CountLatch {
 
 constexpr unsigned speaker_gate_bits = 0x03;
 
-struct Ports {
+} // namespace
+
+// Power-on: the speaker off, the retrace clock unseen.
+struct platform::ports::State {
     std::mutex lock;
 
     CountLatch channel0;
@@ -52,9 +55,24 @@ struct Ports {
     }
 };
 
+namespace platform {
+
+Part<ports::State> ports::power_on() {
+    return Part<State>(new State);
+}
+
+template <> void Discard<ports::State>::operator()(ports::State* state) const {
+    delete state;
+}
+
+} // namespace platform
+
+namespace {
+
+using Ports = platform::ports::State;
+
 Ports& port_state() {
-    static Ports instance;
-    return instance;
+    return *platform::machine().parts().ports;
 }
 
 // What the speaker is told after a port write, once the ports' lock is
@@ -69,8 +87,9 @@ SpeakerChange speaker_now(const Ports& p) {
 }
 
 void tell_speaker(const SpeakerChange& change) {
-    if (platform::hooks::speaker) {
-        platform::hooks::speaker(change.on, change.frequency_hz);
+    const auto& speaker = platform::hooks::current().speaker;
+    if (speaker) {
+        speaker(change.on, change.frequency_hz);
     }
 }
 
@@ -97,8 +116,9 @@ bool retrace_after_edge(uint64_t edge) {
 // then waits for the next edge (sleeping, or moving the manual clock on)
 // instead of spinning, and every edge is seen.
 unsigned input_status() {
-    if (platform::hooks::retrace_poll) {
-        platform::hooks::retrace_poll();
+    const auto& retrace_poll = platform::hooks::current().retrace_poll;
+    if (retrace_poll) {
+        retrace_poll();
     }
     Ports& p = port_state();
     std::unique_lock held(p.lock);
@@ -108,11 +128,7 @@ unsigned input_status() {
         edge = p.retrace_edges_seen + 1;
         const uint64_t edge_us = time_of_edge(edge);
         held.unlock();
-        if (platform::clock::is_manual()) {
-            platform::clock::advance_us(edge_us - platform::clock::now_us());
-        } else {
-            std::this_thread::sleep_until(platform::clock::system_time_at(edge_us));
-        }
+        platform::clock::wait_until_us(edge_us);
         held.lock();
     }
     p.retrace_edges_seen = edge;
@@ -180,19 +196,3 @@ unsigned inp(unsigned port) {
         return 0xFF; // nothing answers: the bus floats high
     }
 }
-
-namespace platform::ports {
-
-void reset() {
-    {
-        Ports& p = port_state();
-        std::lock_guard held(p.lock);
-        p.channel0 = {};
-        p.channel2 = {};
-        p.port61 = 0;
-        p.retrace_edges_seen = 0;
-    }
-    timer::reset();
-}
-
-} // namespace platform::ports

@@ -1,13 +1,32 @@
 #include "platform/startup.h"
 
 #include "console/console_stream.h"
-#include "platform/drives.h"
 #include "console/terminal_session.h"
 #include "console/terminal_writer.h"
+#include "platform/drives.h"
+#include "platform/machine.h"
 
+#include <cstdlib>
 #include <string>
 
+namespace {
+
+// The program's machine ends with the program, however it ends (a return
+// from main or exit() from anywhere): its threads stop first, since a
+// handler may draw or use the program's data; then the terminal is put
+// back; then the services go.
+void end_program(int status, void* program_machine) {
+    auto* machine = static_cast<platform::Machine*>(program_machine);
+    machine->stop();
+    platform::terminal::restore_at_exit(status);
+    delete machine;
+}
+
+} // namespace
+
 void dos_startup(int argc, char** argv) {
+    auto* machine = new platform::Machine(platform::Backends{});
+    on_exit(end_program, machine);
     platform::drives::configure_from_environment();
     if (argc > 0 && argv[0] != nullptr) {
         // Lives as long as the program: argv[0] points at it from now on.

@@ -4,11 +4,10 @@
 // program that does neither never gets a thread).
 #include "machine/timer.h"
 #include "platform/clock.h"
-#include "platform/interrupts.h"
+#include "machine/parts.h"
 #include "machine/pic.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -20,11 +19,13 @@ constexpr uint32_t full_count = 65536;
 // Longer than the wait of an idle program that holds the ticks.
 constexpr uint64_t max_lag_us = 1000000;
 
+} // namespace
+
 // Tick k after `origin_us` falls due at origin_us + k * divisor / input_hz
 // seconds, rounded up to the microsecond in which it happens. input_hz ticks
 // take exactly divisor seconds, so the origin moves on by such cycles and the
 // sum never drifts nor overflows.
-struct Channel0 {
+struct State {
     std::mutex lock;
     std::condition_variable_any changed;
     uint32_t divisor = full_count;
@@ -48,13 +49,20 @@ struct Channel0 {
     }
 };
 
-Channel0& channel() {
-    static Channel0 instance;
-    return instance;
+// Power-on: divisor 65536, no thread, the schedule from the clock's reading.
+Part<State> power_on() {
+    Part<State> c(new State);
+    c->restart(clock::now_us());
+    return c;
 }
 
-void run_thread(const std::stop_token& stop) {
-    Channel0& c = channel();
+namespace {
+
+State& channel() {
+    return *machine().parts().timer;
+}
+
+void run_thread(const std::stop_token& stop, State& c) {
     std::unique_lock held(c.lock);
     while (!stop.stop_requested()) {
         if (c.held) {
@@ -76,8 +84,20 @@ void run_thread(const std::stop_token& stop) {
     }
 }
 
+// Called with the channel's lock held. With the manual clock, whoever
+// advances it delivers the ticks.
+void start_thread_if_wanted(State& c) {
+    if (!c.wanted || c.thread.joinable() || !clock::moves_by_itself()) {
+        return;
+    }
+    c.restart(clock::now_us());
+    c.thread = std::jthread([&c](const std::stop_token& stop) { run_thread(stop, c); });
+}
+
+} // namespace
+
 void stop_thread() {
-    Channel0& c = channel();
+    State& c = channel();
     std::unique_lock held(c.lock);
     if (!c.thread.joinable()) {
         return;
@@ -88,54 +108,30 @@ void stop_thread() {
     finishing.join();
 }
 
-// The thread must be gone before the program's own data is destroyed at
-// exit, since its handler may use that data.
-void stop_at_exit() {
-    stop_thread();
-}
-
-// Called with the channel's lock held.
-void start_thread_if_wanted() {
-    Channel0& c = channel();
-    if (!c.wanted || c.thread.joinable() || clock::is_manual()) {
-        return;
-    }
-    // The services the thread uses exist before the exit hook is registered,
-    // so they are destroyed after it has run.
-    (void)dos_getvect(8);
-    (void)clock::now_us();
-    static const bool registered = std::atexit(stop_at_exit) == 0;
-    (void)registered;
-    c.restart(clock::now_us());
-    c.thread = std::jthread(run_thread);
-}
-
-} // namespace
-
 void program_channel0(uint32_t count) {
-    Channel0& c = channel();
+    State& c = channel();
     std::lock_guard held(c.lock);
     c.divisor = count == 0 ? full_count : count;
     c.restart(clock::now_us());
     c.wanted = true;
-    start_thread_if_wanted();
+    start_thread_if_wanted(c);
 }
 
 void vector_hooked() {
-    Channel0& c = channel();
+    State& c = channel();
     std::lock_guard held(c.lock);
     c.wanted = true;
-    start_thread_if_wanted();
+    start_thread_if_wanted(c);
 }
 
 uint64_t next_due_us() {
-    Channel0& c = channel();
+    State& c = channel();
     std::lock_guard held(c.lock);
     return c.next_due();
 }
 
 void deliver_due(uint64_t now_us) {
-    Channel0& c = channel();
+    State& c = channel();
     {
         std::lock_guard held(c.lock);
         if (c.next_due() > now_us) {
@@ -158,13 +154,13 @@ void deliver_due(uint64_t now_us) {
 }
 
 void hold_ticks() {
-    Channel0& c = channel();
+    State& c = channel();
     std::lock_guard held(c.lock);
     c.held = true;
 }
 
 void release_ticks() {
-    Channel0& c = channel();
+    State& c = channel();
     {
         std::lock_guard held(c.lock);
         if (!c.held)
@@ -182,36 +178,21 @@ void release_ticks() {
 }
 
 bool ticks_held() {
-    Channel0& c = channel();
+    State& c = channel();
     std::lock_guard held(c.lock);
     return c.held;
 }
 
 bool delivering() {
-    Channel0& c = channel();
+    State& c = channel();
     std::lock_guard held(c.lock);
     return c.thread.joinable();
 }
 
-void clock_mode_changing() {
-    stop_thread();
-}
-
-void clock_mode_changed() {
-    Channel0& c = channel();
-    std::lock_guard held(c.lock);
-    c.restart(clock::now_us());
-    start_thread_if_wanted();
-}
-
-void reset() {
-    stop_thread();
-    Channel0& c = channel();
-    std::lock_guard held(c.lock);
-    c.divisor = full_count;
-    c.wanted = false;
-    c.held = false;
-    c.restart(clock::now_us());
-}
-
 } // namespace platform::timer
+
+namespace platform {
+template <> void Discard<timer::State>::operator()(timer::State* state) const {
+    delete state;
+}
+} // namespace platform

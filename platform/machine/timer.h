@@ -19,11 +19,6 @@ void vector_hooked();
 uint64_t next_due_us();
 // Requests interrupt 8 when one is due at `now_us`, and schedules the next.
 void deliver_due(uint64_t now_us);
-// The clock is about to change mode (the thread stops), and has changed it
-// (the schedule starts again from the new reading; the thread runs only with
-// the system clock).
-void clock_mode_changing();
-void clock_mode_changed();
 // An idle program waits for input and nothing sounds: no tick can change
 // what anyone sees until the program runs again, so the thread delivers
 // none (and sleeps) until release_ticks(), which delivers the ticks due
@@ -34,8 +29,6 @@ bool ticks_held();
 // True while interrupt 8 is delivered on time (the thread runs): a program's
 // handler may change what it polls.
 bool delivering();
-// Power-on state: divisor 65536, no thread. For tests.
-void reset();
 
 } // namespace platform::timer
 

@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/audio/audio_resampler.h"
 #include "platform/clock.h"
+#include "platform/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ class Level : public platform::audio::Source {
 class NullOutput : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::clock::use_manual();
         tap = platform::audio::set_tap([this](const float* frames, size_t count) {
             tapped.insert(tapped.end(), frames, frames + 2 * count);
         });
     }
 
+    platform::Machine machine{platform::Backends::for_tests()};
     std::vector<float> tapped;
     platform::Registration tap;
 };

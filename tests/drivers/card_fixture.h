@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 
@@ -31,12 +32,16 @@ class CardTest : public ::testing::Test {
     void TearDown() override {
         call(1);
         tap_.reset();
+        machine_.reset();
     }
 
+    // Powers a fresh machine on with `card`'s driver loaded; the card in use
+    // before is shut down first, as it leaves with its machine.
     void start(const drivers::CardInfo& card) {
-        platform::clock::use_manual();
-        platform::memory::reset();
-        platform::reset_interrupts();
+        if (machine_) {
+            call(1);
+        }
+        machine_.emplace(platform::Backends::for_tests());
         frames_.clear();
         tap_ = platform::audio::set_tap([this](const float* frames, size_t count) {
             frames_.insert(frames_.end(), frames, frames + 2 * count);
@@ -148,6 +153,7 @@ class CardTest : public ::testing::Test {
         return peak;
     }
 
+    std::optional<platform::Machine> machine_;
     uint16_t driver_segment_ = 0;
     size_t image_length_ = 0;
     uint16_t sample_segments_[4] = {};

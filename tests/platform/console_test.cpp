@@ -1,6 +1,9 @@
 #include "terminal_fixture.h"
+#include "platform/ports.h"
+#include "platform/memory.h"
 
 #include "platform/audio/speaker.h"
+#include "platform/console.h"
 #include "platform/console/terminal_session.h"
 #include "platform/files.h"
 
@@ -72,10 +75,14 @@ TEST_F(ConsoleTest, GetchWithNoScriptedKeyLeftFailsLoudly) {
 // Keys from a pipe that then ends, read by a program that spins on kbhit()
 // before each getch(): it gets the keys, and then kbhit() reports a key so
 // that getch() ends the program with its message. The program runs in a
-// fresh process, where the keys come from standard input, not a script.
-using ConsoleInputTest = MachineTest;
+// fresh process, on a machine whose keys come from standard input.
+Backends keys_from_standard_input() {
+    Backends backends = Backends::for_tests();
+    backends.input = Backends::Input::terminal;
+    return backends;
+}
 
-TEST_F(ConsoleInputTest, KbhitReportsAKeyOnceStandardInputHasEnded) {
+TEST(ConsoleInput, KbhitReportsAKeyOnceStandardInputHasEnded) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -84,6 +91,7 @@ TEST_F(ConsoleInputTest, KbhitReportsAKeyOnceStandardInputHasEnded) {
             if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2 || dup2(ends[0], STDIN_FILENO) < 0)
                 std::exit(2);
             close(ends[1]);
+            const Machine machine{keys_from_standard_input()};
             for (;;) {
                 long polls = 0;
                 while (!kbhit()) {

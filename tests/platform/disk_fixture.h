@@ -4,6 +4,7 @@
 
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 
 class DiskTest : public ::testing::Test {
   protected:
+    platform::Machine machine{platform::Backends::for_tests()};
+
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "dosdisk.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -13,12 +13,6 @@ class DosTest : public DiskTest {
         d = drive('D', "d");
         drive('C', "c");
         dos_setdrive(4, nullptr);
-        console::use_scripted_keys();
-        console::clear_keys();
-    }
-    void TearDown() override {
-        console::clear_keys();
-        DiskTest::TearDown();
     }
     static REGS call(uint8_t ah, uint8_t al = 0) {
         REGS regs{};

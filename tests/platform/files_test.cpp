@@ -1,4 +1,5 @@
 #include "disk_fixture.h"
+#include "platform/clock.h"
 #include "platform/data_files.h"
 #include "platform/dos/fat_geometry.h"
 

@@ -1,26 +1,12 @@
-// Every platform test starts from a machine at power-on with the manual
-// clock at zero.
+// Every platform test starts from a fresh machine at power-on: the manual
+// clock at zero, scripted keys, the null audio output.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/machine/hooks.h"
-#include "platform/interrupts.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
+#include "platform/machine.h"
 
 #include <gtest/gtest.h>
 
 class MachineTest : public ::testing::Test {
   protected:
-    void SetUp() override { power_on(); }
-    void TearDown() override { power_on(); }
-
-    static void power_on() {
-        platform::clock::use_manual();
-        platform::memory::reset();
-        platform::reset_interrupts();
-        platform::ports::reset();
-        platform::hooks::retrace_poll = nullptr;
-        platform::hooks::speaker = nullptr;
-    }
+    platform::Machine machine{platform::Backends::for_tests()};
 };

@@ -1,4 +1,5 @@
 #include "machine_fixture.h"
+#include "platform/memory.h"
 #include "platform/regs.h"
 
 #include <vector>
@@ -38,27 +39,35 @@ TEST_F(MemoryTest, BlocksAreDisjointAndBelowVideoMemoryUntilExhausted) {
     EXPECT_EQ(memory::allocate_dos_block(1), 0);
 }
 
-TEST_F(MemoryTest, LimitForcesFailureAndResetLiftsIt) {
+TEST_F(MemoryTest, LimitForcesFailure) {
     memory::limit_free_paragraphs(0x1800);
     EXPECT_NE(memory::allocate_dos_block(0x1000), 0);
     EXPECT_EQ(memory::allocate_dos_block(0x1000), 0);
     EXPECT_NE(memory::allocate_dos_block(0x800), 0);
     EXPECT_EQ(memory::allocate_dos_block(1), 0);
-    memory::reset();
-    EXPECT_EQ(memory::allocate_dos_block(0x1000), memory::first_free_segment);
 }
 
 TEST_F(MemoryTest, EmptyRequestIsRefused) {
     EXPECT_EQ(memory::allocate_dos_block(0), 0);
 }
 
-TEST_F(MemoryTest, ResetZeroesMemoryAndVectors) {
-    *linear(0x12345) = 0xAA;
-    memory::set_vector(0x66, 0x1234, 0x0002);
-    memory::reset();
+// What one machine did to its memory is gone with it: the next starts
+// zeroed, with an empty vector table, every block free and no limit.
+TEST(MemoryPowerOn, EachMachineStartsWithMemoryAsAtPowerOn) {
+    {
+        const Machine first{Backends::for_tests()};
+        *linear(0x12345) = 0xAA;
+        memory::set_vector(0x66, 0x1234, 0x0002);
+        memory::limit_free_paragraphs(0x1800);
+        EXPECT_NE(memory::allocate_dos_block(0x1000), 0);
+    }
+    const Machine second{Backends::for_tests()};
     EXPECT_EQ(*linear(0x12345), 0);
     EXPECT_EQ(memory::vector_segment(0x66), 0);
     EXPECT_EQ(memory::vector_offset(0x66), 0);
+    EXPECT_EQ(memory::allocate_dos_block(0x1000), memory::first_free_segment);
+    EXPECT_EQ(memory::largest_free_paragraphs(),
+              uint32_t{memory::end_of_dos_memory} - memory::first_free_segment - 0x1000);
 }
 
 TEST_F(MemoryTest, VectorTableLivesAtAddressZero) {

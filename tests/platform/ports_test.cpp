@@ -1,4 +1,8 @@
 #include "machine_fixture.h"
+#include "platform/ports.h"
+#include "platform/interrupts.h"
+#include "platform/clock.h"
+#include "platform/machine/hooks.h"
 
 #include <vector>
 
@@ -18,7 +22,7 @@ struct SpeakerEvent {
 
 TEST_F(PortsTest, SpeakerGateAndChannelTwoAreReported) {
     std::vector<SpeakerEvent> events;
-    hooks::speaker = [&events](bool on, unsigned hz) { events.push_back({on, hz}); };
+    hooks::current().speaker = [&events](bool on, unsigned hz) { events.push_back({on, hz}); };
     outp(0x43, 0xB6);
     outp(0x42, 1591 & 0xFF); // 1193182 / 1591 = 749 Hz
     outp(0x42, 1591 >> 8);
@@ -41,7 +45,7 @@ TEST_F(PortsTest, UnknownPortReadsFloatingBus) {
 
 TEST_F(PortsTest, RetraceBitFollowsTheFrameClock) {
     int polls = 0;
-    hooks::retrace_poll = [&polls] { ++polls; };
+    hooks::current().retrace_poll = [&polls] { ++polls; };
     // Waiting for 25 retraces the way a program does: end of one, start of
     // the next.
     for (int frame = 0; frame < 25; ++frame) {

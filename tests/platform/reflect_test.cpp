@@ -1,4 +1,6 @@
 #include "machine_fixture.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
 #include "platform/regs.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+#include "machine_fixture.h"
 #include "platform/regs.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ TEST(RegisterBlock, NarrowViewsAliasTheLowPartsOfEachRegister) {
     EXPECT_EQ(r.h.ch, 17015 >> 8);
 }
 
-TEST(RegisterBlock, UnknownInterruptLeavesRegistersAsTheyCame) {
+using RegisterBlockOnMachine = MachineTest;
+
+TEST_F(RegisterBlockOnMachine, UnknownInterruptLeavesRegistersAsTheyCame) {
     REGS in{};
     in.x.eax = 0x1234;
     in.x.edx = 0x55;

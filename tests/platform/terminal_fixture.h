@@ -4,7 +4,6 @@
 
 #include "machine_fixture.h"
 
-#include "platform/console.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 
@@ -14,12 +13,10 @@ class TerminalTest : public MachineTest {
         MachineTest::SetUp();
         platform::video::reset();
         platform::video::set_rows(25);
-        platform::console::use_scripted_keys();
         platform::mouse::use_scripted(true);
     }
     void TearDown() override {
         platform::video::reset();
-        platform::console::clear_keys();
         MachineTest::TearDown();
     }
 };

@@ -1,4 +1,7 @@
 #include "machine_fixture.h"
+#include "platform/ports.h"
+#include "platform/interrupts.h"
+#include "platform/clock.h"
 #include "platform/machine/timer.h"
 
 #include <atomic>
@@ -37,7 +40,7 @@ class TimerTest : public MachineTest {
 
 } // namespace
 
-TEST_F(TimerTest, DivisorSetsTheTickRate) {
+TEST(TimerRate, DivisorSetsTheTickRate) {
     struct Case {
         unsigned divisor;
         uint32_t ticks_per_second;
@@ -45,11 +48,10 @@ TEST_F(TimerTest, DivisorSetsTheTickRate) {
     // 1193182 / 17015 = 70.13; 1193182 / 65536 = 18.2.
     const Case cases[] = {{17015, 70}, {0, 18}, {65535, 18}, {11932, 100}, {1193, 1000}};
     for (const Case& c : cases) {
-        SetUp();
+        const Machine machine{Backends::for_tests()};
         settimer(c.divisor);
         clock::advance_us(1000000);
         EXPECT_NEAR(bios_ticks(), c.ticks_per_second, 1) << "divisor " << c.divisor;
-        TearDown();
     }
 }
 
@@ -156,12 +158,19 @@ TEST_F(TimerTest, ListenerThatThrowsCanBeEndedFromAnotherThread) {
     EXPECT_TRUE(returned) << "ending the listener still waits for the call that threw";
 }
 
-TEST_F(TimerTest, ManualClockStandsStillUntilAdvanced) {
-    EXPECT_TRUE(clock::is_manual());
-    EXPECT_EQ(clock::now_us(), 0u);
-    clock::advance_us(1234);
-    EXPECT_EQ(clock::now_us(), 1234u);
-    clock::use_manual();
+TEST(ManualClock, StandsStillUntilAdvancedAndStartsAtZeroWithEachMachine) {
+    {
+        const Machine first{Backends::for_tests()};
+        EXPECT_FALSE(clock::moves_by_itself());
+        EXPECT_EQ(clock::now_us(), 0u);
+        clock::advance_us(1234);
+        EXPECT_EQ(clock::now_us(), 1234u);
+        clock::wait_until_us(2000);
+        EXPECT_EQ(clock::now_us(), 2000u);
+        clock::wait_until_us(1500);
+        EXPECT_EQ(clock::now_us(), 2000u) << "waiting for a reading passed never goes back";
+    }
+    const Machine second{Backends::for_tests()};
     EXPECT_EQ(clock::now_us(), 0u);
 }
 
@@ -242,19 +251,21 @@ size_t thread_tick_count() {
 } // namespace
 
 // With the system clock a thread of the timer's own delivers interrupt 8,
-// tick after tick, from the moment a program takes the vector over. Going
-// back to the manual clock stops and joins it: from then on only advancing
-// the clock delivers ticks. The wait is for ticks to arrive, with a deadline
-// no loaded machine comes near; nothing is timed.
-TEST_F(TimerTest, TheTimerThreadDeliversInterrupt8AndStopsWhenTheClockIsManual) {
+// tick after tick, from the moment a program takes the vector over. Stopping
+// the machine stops and joins it: no tick is in flight once stop() returns.
+// The wait is for ticks to arrive, with a deadline no loaded machine comes
+// near; nothing is timed.
+TEST(TimerThread, DeliversInterrupt8AndStopsWithTheMachine) {
     {
         std::lock_guard held(thread_ticks.lock);
         thread_ticks.threads.clear();
         thread_ticks.times.clear();
     }
     constexpr size_t wanted = 20;
+    Backends system_clock = Backends::for_tests();
+    system_clock.clock = Backends::Clock::system;
+    Machine machine{system_clock};
     old_handler = dos_getvect(8);
-    clock::use_system();
     dos_setvect(8, thread_tick);
     settimer(1193); // 1000.2 a second
     EXPECT_TRUE(timer::delivering());
@@ -272,14 +283,7 @@ TEST_F(TimerTest, TheTimerThreadDeliversInterrupt8AndStopsWhenTheClockIsManual) 
         EXPECT_NE(thread_ticks.threads[0], std::this_thread::get_id());
     }
 
-    clock::use_manual();
+    machine.stop();
     EXPECT_FALSE(timer::delivering());
-    const size_t at_stop = thread_tick_count();
-    EXPECT_EQ(bios_ticks(), at_stop) << "every tick chained to the BIOS handler";
-    // 1193 / 1193182 s = 999.8 us: ten ticks in 10 ms of the manual clock,
-    // delivered here, and none by a thread that still ran.
-    clock::advance_us(10000);
-    EXPECT_EQ(thread_tick_count(), at_stop + 10);
-    std::lock_guard held(thread_ticks.lock);
-    EXPECT_EQ(thread_ticks.threads.back(), std::this_thread::get_id());
+    EXPECT_EQ(bios_ticks(), thread_tick_count()) << "every tick chained to the BIOS handler";
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-void power_on() {
-    platform::clock::use_manual();
-    platform::memory::reset();
-    platform::reset_interrupts();
-    platform::ports::reset();
-}
-
 void zero_host_state() {
     InRegs = REGS{};
     OutRegs = REGS{};
@@ -77,7 +70,7 @@ std::vector<uint8_t> sample_file(uint32_t data_start, uint32_t data_end, uint32_
 }
 
 void HostTest::SetUp() {
-    power_on();
+    machine.emplace(platform::Backends::for_tests());
     zero_host_state();
     driver.reset();
     dir = test_helpers::make_temp_dir("soundhost-");
@@ -91,7 +84,7 @@ void HostTest::TearDown() {
     // A spool a test left running gives its file back; whatever else it
     // left hooked goes with the machine.
     stop_spool();
-    power_on();
+    machine.reset();
     std::filesystem::remove_all(dir);
 }
 

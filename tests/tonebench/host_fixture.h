@@ -6,10 +6,13 @@
 
 #include "scripted_driver.h"
 
+#include "platform/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@ std::vector<uint8_t> sample_file(uint32_t data_start, uint32_t data_end, uint32_
 
 class HostTest : public ::testing::Test {
   protected:
+    // A fresh machine for each test (and for each table row that calls
+    // TearDown and SetUp again).
     void SetUp() override;
     void TearDown() override;
 
@@ -33,6 +38,7 @@ class HostTest : public ::testing::Test {
     // once the old file is closed).
     static bool released(uint16_t handle);
 
+    std::optional<platform::Machine> machine;
     std::filesystem::path dir;
     scripted::Driver driver;
 };

@@ -6,8 +6,9 @@
 #include <cstring>
 
 void reset_player_state() {
-    platform::memory::reset();
-    screen = linear(0xB8000);
+    screen = linear(platform::memory::text_page);
+    // The whole colour text page, 32 KiB from 0xB8000.
+    memset(screen, 0, 0x8000);
     scrw = 80;
     scry0 = 2;
     scrh = 23;

@@ -2,6 +2,7 @@
 // table of names, and reading cells back from text memory.
 #pragma once
 
+#include "platform/machine.h"
 #include "tonebench/tonebench.h"
 
 #include <gtest/gtest.h>
@@ -31,4 +32,6 @@ void expect_marks_match_state(const std::string& context);
 class PlayerState : public ::testing::Test {
   protected:
     void SetUp() override { reset_player_state(); }
+
+    platform::Machine machine{platform::Backends::for_tests()};
 };

@@ -45,7 +45,6 @@ std::vector<DriverCall> calls_of(int function) {
 
 void PlayerSound::SetUp() {
     PlayerState::SetUp();
-    platform::clock::use_manual();
     dir = test_helpers::make_temp_dir("player_test_").string();
     write_bytes(path("sbl0.bin"), drivers::build_image(drivers::cards[0]));
     platform::drives::clear();
@@ -62,7 +61,6 @@ void PlayerSound::SetUp() {
 void PlayerSound::TearDown() {
     StopAllChannels();
     RemoveSoundDriver();
-    platform::clock::use_system();
     std::filesystem::remove_all(dir);
 }
 

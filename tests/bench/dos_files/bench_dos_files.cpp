@@ -6,6 +6,7 @@
 
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@ class Scratch {
     ~Scratch() { std::filesystem::remove_all(root_); }
 
   private:
+    platform::Machine machine_{platform::Backends::for_tests()};
     std::filesystem::path root_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 
@@ -92,7 +93,6 @@ void fluidsynth_cost() {
 }
 
 void latency() {
-    platform::memory::reset();
     const uint16_t driver = platform::memory::allocate_dos_block(0x1000);
     const uint16_t samples = platform::memory::allocate_dos_block(0x1000);
     const auto image = drivers::build_image(drivers::cards[0]);
@@ -165,7 +165,7 @@ void latency() {
 } // namespace
 
 int main() {
-    platform::clock::use_system();
+    const platform::Machine machine{platform::Backends{}};
     mixer_cost();
     fluidsynth_cost();
     latency();

@@ -8,6 +8,7 @@
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
+#include "platform/machine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ void MainMenuScreen() {
 }
 
 void BM_DrawScreen(benchmark::State& state) {
+    const platform::Machine machine{platform::Backends::for_tests()};
     MainMenuScreen();
     for (auto _ : state) {
         main_menu.current = static_cast<int16_t>((main_menu.current + 1) % 4);
@@ -60,6 +62,7 @@ void BM_DrawScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawScreen);
 
 void BM_DrawAndPresent(benchmark::State& state) {
+    const platform::Machine machine{platform::Backends::for_tests()};
     MainMenuScreen();
     for (auto _ : state) {
         main_menu.current = static_cast<int16_t>((main_menu.current + 1) % 4);

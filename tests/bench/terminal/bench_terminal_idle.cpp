@@ -3,6 +3,7 @@
 // copy loop, a 64 KiB piece read from one file and written to another, then
 // the keyboard emptied. Standard input is a pipe that stays open and empty.
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 
 #include <chrono>
@@ -66,6 +67,7 @@ int main() {
         return 1;
     }
     dup2(keys[0], STDIN_FILENO);
+    const platform::Machine machine{platform::Backends{}};
     platform::video::set_rows(25); // no terminal is drawn
 
     const auto spin_for = std::chrono::seconds(10);

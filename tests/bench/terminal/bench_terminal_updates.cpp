@@ -3,6 +3,7 @@
 // through a whole-page copy as the installer does it. The clock is manual,
 // 15 ms a frame, so the rate limit lets every update through.
 #include "platform/clock.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 #include "platform/video.h"
@@ -83,7 +84,9 @@ int main() {
     const int saved_stdout = dup(STDOUT_FILENO);
     dup2(slave_fd, STDOUT_FILENO);
     setenv("TERM", "xterm-256color", 1);
-    platform::clock::use_manual();
+    const platform::Machine machine{{platform::Backends::Clock::manual,
+                                     platform::Backends::Input::terminal,
+                                     platform::Backends::AudioOutput::null}};
 
     REGS r{};
     r.w.ax = 0x0003;

@@ -11,6 +11,7 @@
 #include "install/ui/prompts.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/mouse.h"
 
 #include <cstddef>
@@ -37,17 +38,9 @@ void AnswerWarning(uint64_t) {
     }
 }
 
-platform::Registration Setup() {
-    platform::clock::use_manual();
-    platform::console::use_scripted_keys();
-    platform::mouse::use_scripted(false);
-    return platform::clock::add_listener(AnswerWarning);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const platform::Registration answering = Setup();
 
     const std::string whole(reinterpret_cast<const char*>(data), size);
     ValidatePath(whole.c_str());
@@ -55,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    platform::console::clear_keys();
+    const platform::Machine machine{platform::Backends::for_tests()};
+    platform::mouse::use_scripted(false);
+    const platform::Registration answering = platform::clock::add_listener(AnswerWarning);
     ResetInstallSettings();
     ResetUserInterface();
     mouse_present = 0;

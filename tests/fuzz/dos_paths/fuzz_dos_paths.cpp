@@ -6,6 +6,7 @@
 // or making a directory never touches anything outside them.
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,10 @@ void lay_out_drives() {
             }
         }
     }
+}
+
+// Each input runs on a fresh machine with C: and D: in the scratch tree.
+void map_drives() {
     platform::drives::clear();
     platform::drives::map('C', (scratch / "c").string());
     platform::drives::map('D', (scratch / "d").string());
@@ -131,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lay_out_drives();
         outside_before = outside_state();
     }
+    const platform::Machine machine{platform::Backends::for_tests()};
+    map_drives();
     const std::string text(reinterpret_cast<const char*>(data),
                            strnlen(reinterpret_cast<const char*>(data), size));
     if (const auto host = platform::drives::host_path(text)) {

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ std::string& Directory() {
     static std::string directory = [] {
         char pattern[] = "/tmp/fuzz_readme_XXXXXX";
         Require(mkdtemp(pattern) != nullptr);
-        platform::clock::use_manual();
-        platform::console::use_scripted_keys();
         return std::string(pattern);
     }();
     return directory;
@@ -40,6 +39,7 @@ std::string& Directory() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& directory = Directory();
+    const platform::Machine machine{platform::Backends::for_tests()};
     FILE* file = fopen((directory + "/README.TXT").c_str(), "wb");
     Require(file != nullptr);
     fwrite(data, 1, size, file);

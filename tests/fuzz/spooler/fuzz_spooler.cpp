@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "tonebench/driver.h"
 
@@ -25,14 +26,13 @@ constexpr uint8_t UNTOUCHED = 0xEE;
 constexpr size_t MAX_POLLS = 16;
 
 struct Machine {
+    platform::Machine platform_machine{platform::Backends::for_tests()};
     scripted::Driver driver;
     std::filesystem::path dir;
     std::string file;
     uint32_t buffer = 0;
 
     Machine() {
-        platform::clock::use_manual();
-        platform::memory::reset();
         const uint16_t driver_segment = platform::memory::allocate_dos_block(0x1000);
         const uint16_t buffer_segment = platform::memory::allocate_dos_block(0x1000);
         const std::vector<uint8_t> image = scripted::Driver::image(1000);

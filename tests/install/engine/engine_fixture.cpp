@@ -68,15 +68,12 @@ void EngineTest::SetUp() {
     platform::drives::clear();
     platform::drives::map('C', c_dir.string());
     platform::drives::map('D', d_dir.string());
-    platform::clock::use_manual();
     clock_listener = platform::clock::add_listener([this](uint64_t) {
         if (!armed_keys.empty()) {
             platform::console::push_keys(armed_keys);
             armed_keys.clear();
         }
     });
-    platform::console::use_scripted_keys();
-    platform::console::clear_keys();
     platform::mouse::use_scripted(false);
     ResetInstallSettings();
     ResetUserInterface();
@@ -86,8 +83,6 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     clock_listener.reset();
-    platform::clock::use_system();
-    platform::console::clear_keys();
     ResetInstallSettings();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -2,6 +2,7 @@
 // directories, scripted keys, no mouse, a script read from a string.
 #pragma once
 
+#include "platform/machine.h"
 #include "platform/registration.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+
+    platform::Machine machine{platform::Backends::for_tests()};
 
     // Keys for the next menu or message: handed to the keyboard at the next
     // retrace the program waits for, after the menu has emptied the keyboard.

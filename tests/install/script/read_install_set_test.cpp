@@ -11,6 +11,7 @@
 #include "install/script/install_script.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ namespace {
 // host directory.
 class ReadInstallSetTest : public testing::Test {
   protected:
+    platform::Machine machine{platform::Backends::for_tests()};
+
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "installset.XXXXXX").string();

@@ -11,14 +11,9 @@ class MessageTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        platform::console::use_scripted_keys();
         platform::mouse::use_scripted(false);
         SetMenuTexts(failed_panel, 20);
         SetMenuTexts(main_menu, 10);
-    }
-    void TearDown() override {
-        platform::console::clear_keys();
-        UiTest::TearDown();
     }
 };
 

@@ -1,41 +1,31 @@
 #include "ui_fixture.h"
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
-#include "platform/ports.h"
 
 #include <cstdlib>
 #include <cstring>
 
-static void PowerOn() {
-    platform::clock::use_manual();
-    platform::memory::reset();
-    platform::reset_interrupts();
-    platform::ports::reset();
+static void ResetProgramState() {
     ResetInstallSettings();
     ResetUserInterface();
 }
 
 void UiTest::SetUp() {
-    PowerOn();
+    ResetProgramState();
 }
 
 void UiTest::TearDown() {
-    PowerOn();
+    ResetProgramState();
 }
 
 void KeyboardUiTest::SetUp() {
     UiTest::SetUp();
-    platform::console::use_scripted_keys();
     platform::mouse::use_scripted(false);
     mouse_present = 0;
 }
 
 void KeyboardUiTest::TearDown() {
-    platform::console::clear_keys();
     platform::mouse::use_scripted(false);
     UiTest::TearDown();
 }

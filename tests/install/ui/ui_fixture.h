@@ -7,6 +7,8 @@
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
 
+#include "platform/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +18,8 @@ class UiTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+
+    platform::Machine machine{platform::Backends::for_tests()};
 
   public:
     // menu_text / menu_detail of `language` at `index` (owned by the record).

@@ -1,0 +1,94 @@
+// Inside the platform: the parts of a Machine. Each service keeps its state
+// in a type of its own, defined and made in the service's file, so that no
+// other service can reach into it; the machine holds one of each.
+#pragma once
+
+#include "platform/machine.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// The current machine, or nullptr while none is alive (before a program's
+// start-up, between two tests): what has no machine has nothing to wait for.
+Machine* current_machine();
+
+// The parts of the machine made as the `serial`th, while it is the current
+// one; nullptr once it is gone. A registration (registration.h) that
+// outlives its machine finds it gone here and ends as nothing.
+Machine::Parts* parts_of(uint64_t serial);
+
+// Destroys a part; each service defines it for its own state.
+template <class State> struct Discard {
+    void operator()(State* state) const;
+};
+template <class State> using Part = std::unique_ptr<State, Discard<State>>;
+
+namespace clock {
+struct State;
+Part<State> power_on(Backends::Clock kind);
+} // namespace clock
+namespace memory {
+struct State;
+Part<State> power_on();
+} // namespace memory
+namespace interrupts {
+struct State;
+Part<State> power_on();
+} // namespace interrupts
+namespace timer {
+struct State;
+Part<State> power_on();
+// Stops the thread that delivers interrupt 8, if it runs.
+void stop_thread();
+} // namespace timer
+namespace ports {
+struct State;
+Part<State> power_on();
+} // namespace ports
+namespace hooks {
+struct State;
+Part<State> power_on();
+} // namespace hooks
+namespace activity {
+struct State;
+Part<State> power_on();
+} // namespace activity
+namespace input {
+struct State;
+Part<State> power_on(Backends::Input kind);
+} // namespace input
+namespace audio {
+struct State;
+Part<State> power_on(Backends::AudioOutput kind);
+// Closes the output: its thread stops and no source is rendered any more.
+void close_output();
+} // namespace audio
+
+template <> void Discard<clock::State>::operator()(clock::State* state) const;
+template <> void Discard<memory::State>::operator()(memory::State* state) const;
+template <> void Discard<interrupts::State>::operator()(interrupts::State* state) const;
+template <> void Discard<timer::State>::operator()(timer::State* state) const;
+template <> void Discard<ports::State>::operator()(ports::State* state) const;
+template <> void Discard<hooks::State>::operator()(hooks::State* state) const;
+template <> void Discard<activity::State>::operator()(activity::State* state) const;
+template <> void Discard<input::State>::operator()(input::State* state) const;
+template <> void Discard<audio::State>::operator()(audio::State* state) const;
+
+// Members are made in this order and stopped in the order Machine's
+// destructor gives.
+struct Machine::Parts {
+    uint64_t serial = 0;
+    Part<clock::State> clock;
+    Part<memory::State> memory;
+    Part<interrupts::State> interrupts;
+    Part<timer::State> timer;
+    Part<ports::State> ports;
+    Part<hooks::State> hooks;
+    Part<activity::State> activity;
+    Part<input::State> input;
+    Part<audio::State> audio;
+};
+
+} // namespace platform
