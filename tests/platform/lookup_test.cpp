@@ -157,6 +157,52 @@ TEST_F(LookupTest, TheSubdirectoryLookedUpBeforeAReplacementIsNotUsed) {
     expect_fresh(d / "Sub", {"OLD.TXT", "OTHER.TXT"}, "replaced");
 }
 
+// A directory whose listing is kept, replaced by a link between two look-ups:
+// names are then looked up where the link leads, and what it leads out of
+// the drive stays out of reach.
+TEST_F(LookupTest, ADirectoryReplacedByALinkIsNotAnsweredFromItsOldListing) {
+    write_file(d / "Sub" / "Old.txt", "o");
+    write_file(d / "Other" / "Inner.txt", "i");
+    write_file(scratch / "outside" / "Far.txt", "f");
+    struct Step {
+        const char* what;
+        fs::path target; // of the link, relative to D:
+        std::vector<std::pair<std::string, std::string>> expected; // DOS name, host below D:
+        int read_error;  // dos_open of SUB\FAR.TXT
+        int write_error; // dos_creat_staged of SUB\NEW.TXT
+    };
+    const Step steps[] = {
+        {"a link to a directory of the drive",
+         "Other",
+         {{"SUB\\INNER.TXT", "Sub/Inner.txt"}, {"SUB\\OLD.TXT", "Sub/OLD.TXT"}},
+         dos_error::file_not_found,
+         dos_error::access_denied},
+        {"a link out of the drive",
+         fs::path("..") / "outside",
+         {{"SUB\\FAR.TXT", "Sub/Far.txt"}, {"SUB\\INNER.TXT", "Sub/INNER.TXT"}},
+         dos_error::path_not_found,
+         dos_error::access_denied},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(resolved("SUB\\OLD.TXT"), "Sub/Old.txt") << step.what << ": the listing kept";
+        uint16_t h = 0;
+        ASSERT_EQ(dos_creat_staged("D:\\SUB\\NEW.TXT", &h), 0) << step.what;
+        EXPECT_EQ(dos_close(h), 0);
+        fs::rename(d / "Sub", d / "kept");
+        fs::create_directory_symlink(step.target, d / "Sub");
+        for (const auto& [dos, host] : step.expected) {
+            EXPECT_EQ(resolved(dos), host) << step.what << ": " << dos;
+        }
+        EXPECT_EQ(dos_open("D:\\SUB\\FAR.TXT", DOS_O_RDONLY, &h), step.read_error) << step.what;
+        EXPECT_EQ(dos_creat_staged("D:\\SUB\\NEW.TXT", &h), step.write_error) << step.what;
+        fs::remove(d / "Sub");
+        fs::rename(d / "kept", d / "Sub");
+    }
+    EXPECT_FALSE(fs::exists(scratch / "outside" / "NEW.TXT"));
+    EXPECT_FALSE(fs::exists(d / "Other" / "NEW.TXT"));
+    expect_fresh(d / "Sub", {"OLD.TXT", "NEW.TXT"}, "the directory back");
+}
+
 // A forked child that looks names up keeps to its own change queue: the
 // changes queued for the parent are still the parent's when the child ends.
 TEST_F(LookupTest, AForkedChildLeavesTheParentsChangesToTheParent) {
