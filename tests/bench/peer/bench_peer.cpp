@@ -548,10 +548,11 @@ e2e::Launch Traced(const fs::path& log, const std::vector<std::string>& command)
 }
 
 void ProgressFigures(const fs::path& root) {
-    // Ours: 8 files of 1 MiB, 128 progress steps; the updates between the
-    // progress panel and the completion panel are progress steps, folded
-    // by the display's limit of about 70 updates a second.
-    const Media media = MakeMedia(root, "STEP", 8, 1 << 20);
+    // Ours: 32 files of 8 MiB, 4,096 progress steps (enough for a few dozen
+    // updates at the copy's speed); the updates between the progress panel
+    // and the completion panel are progress steps, folded by the display's
+    // limit of about 70 updates a second.
+    const Media media = MakeMedia(root, "STEP", 32, 8 << 20);
     const fs::path c = root / "c_step";
     fs::create_directories(c);
     const fs::path our_log = root / "ours.trace";
