@@ -7,6 +7,7 @@
 #include "console/terminal_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -43,6 +44,12 @@ struct State {
     // a program take it by writing the page directly.
     std::vector<uint8_t> untouched = std::vector<uint8_t>(page_bytes, 0);
     std::vector<uint8_t> last_seen = std::vector<uint8_t>(page_bytes, 0);
+    // The page, its rows and the cursor as the last update left them on the
+    // terminal; valid while up_to_date. An update that would find them
+    // unchanged compares nothing more and sends nothing.
+    bool up_to_date = false;
+    std::vector<uint8_t> presented_page = std::vector<uint8_t>(page_bytes, 0);
+    std::array<int, 4> presented_cursor{}; // rows, column, row, shape
 };
 
 // At namespace scope, so that it outlives the exit handlers registered
@@ -99,6 +106,7 @@ bool touched() {
 
 void forget_shown() {
     std::fill(state().shown.begin(), state().shown.end(), unknown_cell);
+    state().up_to_date = false;
 }
 
 } // namespace
@@ -185,6 +193,11 @@ void present(bool force) {
         return; // folded into the next update
     const int rows = page_rows();
     const uint8_t* bytes = page();
+    const size_t used = used_bytes();
+    const std::array<int, 4> cursor{rows, s.cursor_column, s.cursor_row, s.cursor_shape};
+    if (s.up_to_date && cursor == s.presented_cursor &&
+        std::memcmp(bytes, s.presented_page.data(), used) == 0)
+        return;
     if (!s.finishing && !room::fits(drawn_rows(bytes, rows), columns)) {
         // The notice stands in for the page until the terminal has grown:
         // updates asked for meanwhile (while waiting for keys) are not sent.
@@ -212,6 +225,9 @@ void present(bool force) {
                          s.cursor_row < rows && s.cursor_column >= 0 && s.cursor_column < columns;
     terminal_writer::set_cursor(visible, s.cursor_column, s.cursor_row);
     terminal_writer::flush();
+    std::memcpy(s.presented_page.data(), bytes, used);
+    s.presented_cursor = cursor;
+    s.up_to_date = true;
     s.presented = true;
     s.shown_blank = blank;
     s.last_present_us = now;
