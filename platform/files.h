@@ -48,8 +48,8 @@ int dos_seek(uint16_t handle, int32_t offset, int whence, uint32_t* new_position
 // from and advancing both positions, as dos_read into `buffer` and dos_write
 // of what arrived would: `bytes_read` tells what the source gave (fewer at
 // its end), `bytes_written` what the destination took. The host moves the
-// bytes itself where it can, so they need not pass through `buffer`; what
-// `buffer` holds afterwards is unspecified.
+// bytes itself where it can, so they need not pass through `buffer`: the
+// caller must not count on what `buffer` holds afterwards.
 int dos_copy(uint16_t from, uint16_t to, void* buffer, unsigned count, unsigned* bytes_read,
              unsigned* bytes_written);
 int dos_close(uint16_t handle);
