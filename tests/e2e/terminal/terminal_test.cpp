@@ -103,22 +103,36 @@ TEST(TerminalScreen, AnUpdateSendsOnlyTheCellsThatChanged) {
 TEST(TerminalScreen, AProgressStepIsShortAndShowsEveryCell) {
     Terminal term(probe());
     start(term);
+    // An update has arrived whole once all three of its changes show,
+    // however the pseudo-terminal hands its bytes over.
+    const auto step_shown = [&](int step, const std::string& keys) {
+        return term.wait_until([&] {
+            return term.row_text(17) == "step " + std::to_string(step) &&
+                   term.row_text(20) == keys && term.cell(9 + 6 * step, 18).text == "\u2588";
+        });
+    };
     term.send("g");
-    ASSERT_TRUE(row_is(term, 17, "step 1")) << term.dump();
+    ASSERT_TRUE(step_shown(1, "keys: 103")) << term.dump();
+    // Where the first step left the cursor depends on where the test card's
+    // last update did; a key that changes only row 20 puts it at that row's
+    // end for certain.
+    term.send("z");
+    ASSERT_TRUE(row_is(term, 20, "keys: 103 122")) << term.dump();
     const size_t before = term.output().size();
     term.send("g");
-    ASSERT_TRUE(row_is(term, 17, "step 2")) << term.dump();
-    // The bar goes on from where the cursor stands: one glyph, then the
-    // terminal repeats it five times; then the nearer of the other two
-    // changes, the pen's two colours in one sequence.
+    ASSERT_TRUE(step_shown(2, "keys: 103 122 103")) << term.dump();
+    // From the end of row 20 the nearest change is the key, written on where
+    // the cursor stands; then the step count; then one line down by a
+    // carriage return and line feed and a column move, shorter than an
+    // absolute move; the pen's two colours in one sequence, one glyph, and
+    // the terminal repeats it five times.
     EXPECT_EQ(term.output().substr(before),
-              "\u2588\x1b[5b\x1b[18;6H\x1b[37;40m2\x1b[21;11H103");
+              " 103\x1b[18;6H2\r\n\x1b[17G\x1b[93;44m\u2588\x1b[5b");
     for (int column = 10; column < 22; ++column) {
         EXPECT_EQ(term.cell(column, 18).text, "\u2588") << "column " << column;
         EXPECT_EQ(term.cell(column, 18).attribute(), 0x1E) << "column " << column;
     }
     EXPECT_NE(term.cell(22, 18).text, "\u2588");
-    EXPECT_TRUE(row_is(term, 20, "keys: 103 103")) << term.dump();
 }
 
 // The same steps on terminals with eight colours, with and without a
