@@ -33,17 +33,21 @@ std::vector<uint8_t> build_image(const CardInfo& card) {
 }
 
 std::optional<ImageHeader> read_image_header(const uint8_t* block) {
-    if (block[0] != 0xEB || block[format_at] != image_format)
+    if (block[0] != 0xEB || block[format_at] != image_format) {
         return std::nullopt;
+    }
     const uint8_t id = block[card_at];
-    if (id >= cards.size())
+    if (id >= cards.size()) {
         return std::nullopt;
+    }
     const CardInfo& card = cards[id];
-    if (!std::equal(card.signature.begin(), card.signature.end(), block + signature_at))
+    if (!std::equal(card.signature.begin(), card.signature.end(), block + signature_at)) {
         return std::nullopt;
+    }
     const uint16_t length = static_cast<uint16_t>(block[length_at] | block[length_at + 1] << 8);
-    if (length < image_header_size)
+    if (length < image_header_size) {
         return std::nullopt;
+    }
     return ImageHeader{card.id, length};
 }
 

@@ -15,8 +15,9 @@ namespace {
 void quiet_fluidsynth() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
             fluid_set_log_function(level, nullptr, nullptr);
+        }
     });
 }
 
@@ -89,8 +90,9 @@ class FluidSynth : public Synth {
             const size_t n = std::min(frames, chunk);
             fluid_synth_write_float(synth_, static_cast<int>(n), scratch_.data(), 0, 2,
                                     scratch_.data(), 1, 2);
-            for (size_t i = 0; i < 2 * n; ++i)
+            for (size_t i = 0; i < 2 * n; ++i) {
                 out[i] += scratch_[i];
+            }
             out += 2 * n;
             frames -= n;
         }
@@ -121,12 +123,14 @@ class FluidSynth : public Synth {
 } // namespace
 
 std::unique_ptr<Synth> make_fluid_synth(const FluidOptions& options, unsigned rate_hz) {
-    if (options.soundfont.empty())
+    if (options.soundfont.empty()) {
         return nullptr;
+    }
     quiet_fluidsynth();
     fluid_settings_t* settings = new_fluid_settings();
-    if (!settings)
+    if (!settings) {
         return nullptr;
+    }
     fluid_settings_setnum(settings, "synth.sample-rate", rate_hz);
     fluid_settings_setint(settings, "synth.polyphony", 64);
     fluid_settings_setnum(settings, "synth.gain", options.gain);
@@ -139,8 +143,9 @@ std::unique_ptr<Synth> make_fluid_synth(const FluidOptions& options, unsigned ra
         return nullptr;
     }
     auto result = std::make_unique<FluidSynth>(settings, synth, rate_hz);
-    if (fluid_synth_sfload(synth, options.soundfont.c_str(), 1) == FLUID_FAILED)
+    if (fluid_synth_sfload(synth, options.soundfont.c_str(), 1) == FLUID_FAILED) {
         return nullptr;
+    }
     return result;
 }
 

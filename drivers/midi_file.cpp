@@ -23,23 +23,27 @@ class Reader {
     size_t left() const { return size_ - at_; }
     size_t at() const { return at_; }
     bool byte(uint8_t& out) {
-        if (at_ >= size_)
+        if (at_ >= size_) {
             return false;
+        }
         out = data_[at_++];
         return true;
     }
     bool peek(uint8_t& out) const {
-        if (at_ >= size_)
+        if (at_ >= size_) {
             return false;
+        }
         out = data_[at_];
         return true;
     }
     bool be(size_t bytes, uint32_t& out) {
-        if (left() < bytes)
+        if (left() < bytes) {
             return false;
+        }
         out = 0;
-        for (size_t i = 0; i < bytes; ++i)
+        for (size_t i = 0; i < bytes; ++i) {
             out = out << 8 | data_[at_++];
+        }
         return true;
     }
     // A variable-length quantity: at most four bytes.
@@ -47,23 +51,27 @@ class Reader {
         out = 0;
         for (int i = 0; i < 4; ++i) {
             uint8_t b;
-            if (!byte(b))
+            if (!byte(b)) {
                 return false;
+            }
             out = out << 7 | (b & 0x7F);
-            if (!(b & 0x80))
+            if (!(b & 0x80)) {
                 return true;
+            }
         }
         return false;
     }
     bool skip(size_t bytes) {
-        if (left() < bytes)
+        if (left() < bytes) {
             return false;
+        }
         at_ += bytes;
         return true;
     }
     bool tag(const char* name) {
-        if (left() < 4 || !std::equal(name, name + 4, data_ + at_))
+        if (left() < 4 || !std::equal(name, name + 4, data_ + at_)) {
             return false;
+        }
         at_ += 4;
         return true;
     }
@@ -85,12 +93,14 @@ bool read_track(Reader track, uint32_t track_no, std::vector<TimedEvent>& events
     uint64_t order = uint64_t{track_no} << 32;
     while (track.left() > 0) {
         uint32_t delta;
-        if (!track.vlq(delta))
+        if (!track.vlq(delta)) {
             return false;
+        }
         tick += delta;
         uint8_t first;
-        if (!track.peek(first))
+        if (!track.peek(first)) {
             return false;
+        }
         uint8_t status = running;
         if (first & 0x80) {
             track.byte(status);
@@ -100,8 +110,9 @@ bool read_track(Reader track, uint32_t track_no, std::vector<TimedEvent>& events
         if (status == 0xFF) {
             uint8_t type;
             uint32_t length;
-            if (!track.byte(type) || !track.vlq(length) || track.left() < length)
+            if (!track.byte(type) || !track.vlq(length) || track.left() < length) {
                 return false;
+            }
             if (type == 0x2F) {
                 events.push_back({tick, order++, false, 0, {0, 0, 0, 0}});
                 return true;
@@ -109,24 +120,28 @@ bool read_track(Reader track, uint32_t track_no, std::vector<TimedEvent>& events
             if (type == 0x51 && length == 3) {
                 uint32_t tempo = 0;
                 track.be(3, tempo);
-                if (tempo != 0)
+                if (tempo != 0) {
                     events.push_back({tick, order++, true, tempo, {0, 0, 0, 0}});
+                }
             } else {
                 track.skip(length);
             }
             running = 0;
         } else if (status == 0xF0 || status == 0xF7) {
             uint32_t length;
-            if (!track.vlq(length) || !track.skip(length))
+            if (!track.vlq(length) || !track.skip(length)) {
                 return false;
+            }
             running = 0;
         } else if (status >= 0xF0) {
             return false;
         } else {
             uint8_t d[2] = {0, 0};
-            for (unsigned i = 0; i < data_bytes(status); ++i)
-                if (!track.byte(d[i]) || (d[i] & 0x80))
+            for (unsigned i = 0; i < data_bytes(status); ++i) {
+                if (!track.byte(d[i]) || (d[i] & 0x80)) {
                     return false;
+                }
+            }
             running = status;
             events.push_back({tick, order++, false, 0, {0, status, d[0], d[1]}});
         }
@@ -142,10 +157,12 @@ std::optional<MidiTune> read_midi_file(const uint8_t* data, size_t size) {
     uint32_t header_length, format, tracks, division;
     if (!file.tag("MThd") || !file.be(4, header_length) || header_length < 6 ||
         !file.be(2, format) || !file.be(2, tracks) || !file.be(2, division) ||
-        !file.skip(header_length - 6))
+        !file.skip(header_length - 6)) {
         return std::nullopt;
-    if (format > 1 || tracks == 0 || (format == 0 && tracks != 1) || division == 0)
+    }
+    if (format > 1 || tracks == 0 || (format == 0 && tracks != 1) || division == 0) {
         return std::nullopt;
+    }
 
     // Seconds per tick: metrical division counts ticks per quarter note (the
     // tempo gives the quarter note); SMPTE division counts frames a second
@@ -155,8 +172,9 @@ std::optional<MidiTune> read_midi_file(const uint8_t* data, size_t size) {
     if (smpte) {
         const int frames = 256 - static_cast<int>(division >> 8);
         const int ticks = static_cast<int>(division & 0xFF);
-        if (ticks == 0 || (frames != 24 && frames != 25 && frames != 29 && frames != 30))
+        if (ticks == 0 || (frames != 24 && frames != 25 && frames != 29 && frames != 30)) {
             return std::nullopt;
+        }
         smpte_tick_s = 1.0 / ((frames == 29 ? 29.97 : frames) * ticks);
     }
 
@@ -164,21 +182,25 @@ std::optional<MidiTune> read_midi_file(const uint8_t* data, size_t size) {
     uint32_t found = 0;
     while (found < tracks && file.left() >= 8) {
         const bool is_track = file.tag("MTrk");
-        if (!is_track)
+        if (!is_track) {
             file.skip(4);
+        }
         uint32_t length = 0;
         file.be(4, length);
-        if (file.left() < length)
+        if (file.left() < length) {
             return std::nullopt;
+        }
         if (is_track) {
-            if (!read_track(Reader(data + file.at(), length), found, events))
+            if (!read_track(Reader(data + file.at(), length), found, events)) {
                 return std::nullopt;
+            }
             ++found;
         }
         file.skip(length);
     }
-    if (found != tracks)
+    if (found != tracks) {
         return std::nullopt;
+    }
 
     std::sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;

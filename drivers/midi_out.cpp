@@ -17,7 +17,7 @@ namespace drivers {
 
 namespace {
 
-constexpr size_t max_waiting = 64 * 1024;
+constexpr size_t max_waiting = size_t{64} * 1024;
 constexpr uint8_t all_sound_off = 120;
 constexpr uint8_t all_notes_off = 123;
 
@@ -60,8 +60,9 @@ class MidiOut : public Synth {
     explicit MidiOut(std::string path) : path_(std::move(path)) { open_device(); }
     ~MidiOut() override {
         silence();
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
             close(fd_);
+        }
     }
     MidiOut(const MidiOut&) = delete;
     MidiOut& operator=(const MidiOut&) = delete;
@@ -73,16 +74,19 @@ class MidiOut : public Synth {
             waiting_.push_back(m.status);
             waiting_.push_back(m.data1);
             const uint8_t kind = m.status & 0xF0;
-            if (kind != 0xC0 && kind != 0xD0)
+            if (kind != 0xC0 && kind != 0xD0) {
                 waiting_.push_back(m.data2);
+            }
         }
         flush();
     }
 
     void silence() override {
-        for (uint8_t channel = 0; channel < 16; ++channel)
-            for (uint8_t controller : {all_notes_off, all_sound_off})
+        for (uint8_t channel = 0; channel < 16; ++channel) {
+            for (uint8_t controller : {all_notes_off, all_sound_off}) {
                 send({0, static_cast<uint8_t>(0xB0 | channel), controller, 0});
+            }
+        }
     }
 
     // The sound is made outside: nothing to add to the mix.
@@ -96,8 +100,9 @@ class MidiOut : public Synth {
     }
 
     void flush() {
-        if (fd_ < 0)
+        if (fd_ < 0) {
             open_device();
+        }
         if (fd_ < 0) {
             // Nobody listens: what would have been played is gone, as on a
             // cable into a switched-off module.
@@ -112,11 +117,13 @@ class MidiOut : public Synth {
                 sent += static_cast<size_t>(n);
                 continue;
             }
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && errno == EINTR) {
                 continue;
+            }
             if (n < 0 && errno != EAGAIN) {
-                if (errno == EPIPE)
+                if (errno == EPIPE) {
                     held.broke();
+                }
                 // The reader has gone: start again with the next reader.
                 close(fd_);
                 fd_ = -1;

@@ -28,8 +28,9 @@ std::string& lines() {
 
 void tell() {
     const std::string text = missing_banks_message();
-    if (!text.empty())
+    if (!text.empty()) {
         std::fputs(text.c_str(), stderr);
+    }
 }
 
 } // namespace
@@ -38,13 +39,15 @@ void note_missing_bank(const CardInfo& card, const std::string& file, const std:
     std::error_code error;
     const bool present = std::filesystem::exists(file, error);
     std::lock_guard guard(lock());
-    if (!noted_files().insert(file).second)
+    if (!noted_files().insert(file).second) {
         return;
+    }
     std::string line = "Sound card " + std::to_string(static_cast<int>(card.id) + 1) + " (" +
                        std::string(card.title) + ") played no tunes: " + file +
                        (present ? " could not be loaded" : " is missing");
-    if (!package.empty())
+    if (!package.empty()) {
         line += "; the Debian package " + package + " installs it";
+    }
     lines() += line + ".\n";
 }
 

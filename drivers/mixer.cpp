@@ -23,8 +23,9 @@ float right_gain(uint8_t pan) {
 } // namespace
 
 bool Mixer::set_channel_count(unsigned count) {
-    if (count < 1 || count > max_channels)
+    if (count < 1 || count > max_channels) {
         return false;
+    }
     stop_all();
     count_ = count;
     return true;
@@ -32,11 +33,13 @@ bool Mixer::set_channel_count(unsigned count) {
 
 bool Mixer::play(unsigned channel, const uint8_t* buffer, uint32_t header_offset, uint8_t volume,
                  uint8_t pan) {
-    if (channel >= count_ || volume > max_level || pan > max_level)
+    if (channel >= count_ || volume > max_level || pan > max_level) {
         return false;
+    }
     const auto window = playable_window(buffer, header_offset);
-    if (!window)
+    if (!window) {
         return false;
+    }
     Channel& c = channels_[channel];
     c.buffer = buffer;
     c.end = window->data_end;
@@ -51,58 +54,68 @@ bool Mixer::play(unsigned channel, const uint8_t* buffer, uint32_t header_offset
 }
 
 void Mixer::stop(unsigned channel) {
-    if (channel < count_)
+    if (channel < count_) {
         channels_[channel].playing = false;
+    }
 }
 
 void Mixer::stop_all() {
-    for (Channel& c : channels_)
+    for (Channel& c : channels_) {
         c.playing = false;
+    }
 }
 
 bool Mixer::playing() const {
     for (unsigned i = 0; i < count_; ++i) {
-        if (channels_[i].playing)
+        if (channels_[i].playing) {
             return true;
+        }
     }
     return false;
 }
 
 bool Mixer::set_volume(unsigned channel, uint8_t volume) {
-    if (channel >= count_ || volume > max_level)
+    if (channel >= count_ || volume > max_level) {
         return false;
+    }
     channels_[channel].volume = volume;
     return true;
 }
 
 bool Mixer::set_pan(unsigned channel, uint8_t pan) {
-    if (channel >= count_ || pan > max_level)
+    if (channel >= count_ || pan > max_level) {
         return false;
+    }
     channels_[channel].pan = pan;
     return true;
 }
 
 bool Mixer::set_pitch(unsigned channel, unsigned recorded_rate_hz, unsigned pitch) {
     if (channel >= count_ || pitch < min_pitch || pitch > max_pitch ||
-        recorded_rate_hz < min_recorded_rate_hz || recorded_rate_hz > max_recorded_rate_hz)
+        recorded_rate_hz < min_recorded_rate_hz || recorded_rate_hz > max_recorded_rate_hz) {
         return false;
+    }
     channels_[channel].recorded_rate_hz = recorded_rate_hz;
     channels_[channel].pitch = pitch;
     return true;
 }
 
 uint16_t Mixer::position(unsigned channel) const {
-    if (channel >= count_ || !channels_[channel].playing)
+    if (channel >= count_ || !channels_[channel].playing) {
         return idle;
+    }
     return static_cast<uint16_t>(channels_[channel].position >> fraction_bits);
 }
 
 void Mixer::render(float* out, size_t frames, unsigned rate_hz) {
-    if (rate_hz == 0)
+    if (rate_hz == 0) {
         return;
-    for (unsigned i = 0; i < count_; ++i)
-        if (channels_[i].playing)
+    }
+    for (unsigned i = 0; i < count_; ++i) {
+        if (channels_[i].playing) {
             render_channel(channels_[i], out, frames, rate_hz);
+        }
+    }
 }
 
 void Mixer::render_channel(Channel& c, float* out, size_t frames, unsigned rate_hz) {

@@ -99,9 +99,11 @@ uint8_t gm_program(uint8_t program) {
 }
 
 std::optional<uint8_t> gm_rhythm_key(uint8_t key) {
-    for (const RhythmKey& k : rhythm_keys)
-        if (k.key == key)
+    for (const RhythmKey& k : rhythm_keys) {
+        if (k.key == key) {
             return k.gm;
+        }
+    }
     return std::nullopt;
 }
 

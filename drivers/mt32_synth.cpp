@@ -22,8 +22,9 @@ class Mt32Synth : public Synth {
     // The sequencer never passes System Exclusive messages on, so the
     // module's own are ignored.
     void send(const MidiMessage& message) override {
-        if (const auto m = mt32_to_general_midi(message))
+        if (const auto m = mt32_to_general_midi(message)) {
             gm_->send(*m);
+        }
     }
 
     void silence() override {
@@ -35,8 +36,9 @@ class Mt32Synth : public Synth {
 
   private:
     void power_on() {
-        for (const MidiMessage& m : mt32_power_on())
+        for (const MidiMessage& m : mt32_power_on()) {
             gm_->send(m);
+        }
     }
 
     std::unique_ptr<Synth> gm_;
@@ -49,20 +51,24 @@ std::optional<MidiMessage> mt32_to_general_midi(const MidiMessage& message) {
     const uint8_t channel = m.status & 0x0F;
     const uint8_t kind = m.status & 0xF0;
     if (channel == rhythm_channel) {
-        if (kind == 0xC0)
+        if (kind == 0xC0) {
             return std::nullopt; // the rhythm part has one kit
+        }
         if (kind == 0x80 || kind == 0x90 || kind == 0xA0) {
             const auto key = mt32::gm_rhythm_key(m.data1);
-            if (!key)
+            if (!key) {
                 return std::nullopt;
+            }
             m.data1 = *key;
         }
         return m;
     }
-    if (channel < first_part_channel || channel >= first_part_channel + part_count)
+    if (channel < first_part_channel || channel >= first_part_channel + part_count) {
         return std::nullopt;
-    if (kind == 0xC0)
+    }
+    if (kind == 0xC0) {
         m.data1 = mt32::gm_program(m.data1);
+    }
     return m;
 }
 

@@ -63,8 +63,9 @@ struct Voice {
 // Attenuation in 0.75 dB steps for a MIDI value on a 40 log10 curve, the
 // General MIDI loudness law for velocity, volume and expression.
 int attenuation_steps(uint8_t value) {
-    if (value == 0)
+    if (value == 0) {
         return 63;
+    }
     return static_cast<int>(std::lround(40.0 * std::log10(127.0 / value) / 0.75));
 }
 
@@ -87,10 +88,11 @@ class OplSynth : public Synth {
             note_off(channel, m.data1);
             break;
         case 0x90:
-            if (m.data2 == 0)
+            if (m.data2 == 0) {
                 note_off(channel, m.data1);
-            else
+            } else {
                 note_on(channel, m.data1, m.data2);
+            }
             break;
         case 0xB0:
             control_change(channel, m.data1, m.data2);
@@ -100,9 +102,11 @@ class OplSynth : public Synth {
             break;
         case 0xE0:
             channels_[channel].bend = (m.data1 | m.data2 << 7) - 8192;
-            for (int v = 0; v < voice_count; ++v)
-                if (voices_[v].channel == channel)
+            for (int v = 0; v < voice_count; ++v) {
+                if (voices_[v].channel == channel) {
                     write_pitch(v);
+                }
+            }
             break;
         default: // aftertouch has no place on this chip
             break;
@@ -116,15 +120,18 @@ class OplSynth : public Synth {
     }
 
     void render(float* out, size_t frames) override {
-        if (idle())
+        if (idle()) {
             return;
+        }
         while (frames > 0) {
             const size_t want = std::min(frames, out_chunk_frames);
             const size_t got = soxr_output(resampler_, out_buffer_.data(), want);
-            for (size_t i = 0; i < 2 * got; ++i)
+            for (size_t i = 0; i < 2 * got; ++i) {
                 out[i] += output_gain * out_buffer_[i];
-            if (got < want)
+            }
+            if (got < want) {
                 return;
+            }
             out += 2 * got;
             frames -= got;
         }
@@ -182,8 +189,9 @@ class OplSynth : public Synth {
         }
         const int v = pick_voice(channel, key);
         Voice& voice = voices_[v];
-        if (voice.keyed)
+        if (voice.keyed) {
             write(channel_reg(v) + 0xB0, 0); // off first, so that the envelope restarts
+        }
         voice = {patch, channel, key, note, velocity, true, false, ++clock_, 0};
         write_patch(v);
         write_pitch(v);
@@ -195,32 +203,40 @@ class OplSynth : public Synth {
         int best = -1;
         for (int v = 0; v < voice_count; ++v) {
             const Voice& voice = voices_[v];
-            if (voice.channel == channel && voice.key == key && voice.keyed)
+            if (voice.channel == channel && voice.key == key && voice.keyed) {
                 return v;
+            }
         }
         for (int v = 0; v < voice_count; ++v) {
             const Voice& voice = voices_[v];
-            if (!voice.keyed && (best < 0 || voice.released < voices_[best].released))
+            if (!voice.keyed && (best < 0 || voice.released < voices_[best].released)) {
                 best = v;
+            }
         }
-        if (best >= 0)
+        if (best >= 0) {
             return best;
+        }
         best = 0;
-        for (int v = 1; v < voice_count; ++v)
-            if (voices_[v].started < voices_[best].started)
+        for (int v = 1; v < voice_count; ++v) {
+            if (voices_[v].started < voices_[best].started) {
                 best = v;
+            }
+        }
         return best;
     }
 
     void note_off(int channel, uint8_t key) {
         for (int v = 0; v < voice_count; ++v) {
             Voice& voice = voices_[v];
-            if (voice.channel != channel || voice.key != key || !voice.keyed || voice.held_by_pedal)
+            if (voice.channel != channel || voice.key != key || !voice.keyed ||
+                voice.held_by_pedal) {
                 continue;
-            if (channels_[channel].sustain)
+            }
+            if (channels_[channel].sustain) {
                 voice.held_by_pedal = true;
-            else
+            } else {
                 key_off(v);
+            }
         }
     }
 
@@ -246,8 +262,9 @@ class OplSynth : public Synth {
         Channel& ch = channels_[channel];
         switch (controller) {
         case 6: // data entry: the pitch bend range is the one parameter kept
-            if (ch.rpn_msb == 0 && ch.rpn_lsb == 0)
+            if (ch.rpn_msb == 0 && ch.rpn_lsb == 0) {
                 ch.bend_range_semitones = std::min<int>(value, 24);
+            }
             break;
         case 7:
             ch.volume = value;
@@ -255,9 +272,11 @@ class OplSynth : public Synth {
             break;
         case 10:
             ch.pan = value;
-            for (int v = 0; v < voice_count; ++v)
-                if (voices_[v].channel == channel)
+            for (int v = 0; v < voice_count; ++v) {
+                if (voices_[v].channel == channel) {
                     write_connection(v);
+                }
+            }
             break;
         case 11:
             ch.expression = value;
@@ -265,10 +284,13 @@ class OplSynth : public Synth {
             break;
         case 64:
             ch.sustain = value >= 64;
-            if (!ch.sustain)
-                for (int v = 0; v < voice_count; ++v)
-                    if (voices_[v].channel == channel && voices_[v].held_by_pedal)
+            if (!ch.sustain) {
+                for (int v = 0; v < voice_count; ++v) {
+                    if (voices_[v].channel == channel && voices_[v].held_by_pedal) {
                         key_off(v);
+                    }
+                }
+            }
             break;
         case 100:
             ch.rpn_lsb = value;
@@ -277,9 +299,11 @@ class OplSynth : public Synth {
             ch.rpn_msb = value;
             break;
         case 120: // all sound off
-            for (int v = 0; v < voice_count; ++v)
-                if (voices_[v].channel == channel)
+            for (int v = 0; v < voice_count; ++v) {
+                if (voices_[v].channel == channel) {
                     cut(v);
+                }
+            }
             break;
         case 121: // reset all controllers
             ch.expression = 127;
@@ -287,14 +311,18 @@ class OplSynth : public Synth {
             ch.rpn_msb = ch.rpn_lsb = 0x7F;
             control_change(channel, 64, 0);
             update_levels(channel);
-            for (int v = 0; v < voice_count; ++v)
-                if (voices_[v].channel == channel)
+            for (int v = 0; v < voice_count; ++v) {
+                if (voices_[v].channel == channel) {
                     write_pitch(v);
+                }
+            }
             break;
         case 123: // all notes off
-            for (int v = 0; v < voice_count; ++v)
-                if (voices_[v].channel == channel && voices_[v].keyed)
+            for (int v = 0; v < voice_count; ++v) {
+                if (voices_[v].channel == channel && voices_[v].keyed) {
                     key_off(v);
+                }
+            }
             break;
         default:
             break;
@@ -302,9 +330,11 @@ class OplSynth : public Synth {
     }
 
     void update_levels(int channel) {
-        for (int v = 0; v < voice_count; ++v)
-            if (voices_[v].channel == channel && voices_[v].patch)
+        for (int v = 0; v < voice_count; ++v) {
+            if (voices_[v].channel == channel && voices_[v].patch) {
                 write_levels(v);
+            }
+        }
     }
 
     void write_patch(int v) {
@@ -351,8 +381,9 @@ class OplSynth : public Synth {
         const Voice& voice = voices_[v];
         const Channel& ch = channels_[voice.channel];
         double note = voice.note;
-        if (voice.channel != percussion_channel)
+        if (voice.channel != percussion_channel) {
             note += ch.bend_range_semitones * ch.bend / 8192.0;
+        }
         const double hz = 440.0 * std::exp2((note - 69.0) / 12.0);
         // The lowest block that holds the frequency keeps the most precision.
         int block = 0;
@@ -383,8 +414,9 @@ std::unique_ptr<Synth> make_opl_synth(unsigned rate_hz) {
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
     soxr_error_t error = nullptr;
     soxr_t resampler = soxr_create(opl_rate_hz, rate_hz, 2, &error, &io, &quality, nullptr);
-    if (error || !resampler)
+    if (error || !resampler) {
         return nullptr;
+    }
     return std::make_unique<OplSynth>(resampler);
 }
 

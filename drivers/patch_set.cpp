@@ -30,16 +30,19 @@ std::vector<ConfigEntry> read_config(std::istream& in, const std::filesystem::pa
     bool in_first_set = true;
     std::string line;
     while (std::getline(in, line)) {
-        if (const auto hash = line.find('#'); hash != std::string::npos)
+        if (const auto hash = line.find('#'); hash != std::string::npos) {
             line.resize(hash);
+        }
         std::istringstream words(line);
         std::string first;
-        if (!(words >> first))
+        if (!(words >> first)) {
             continue;
+        }
         if (first == "dir") {
             std::string path;
-            if (words >> path)
+            if (words >> path) {
                 dir = path;
+            }
         } else if (first == "bank" || first == "drumset") {
             int number = -1;
             words >> number;
@@ -49,15 +52,19 @@ std::vector<ConfigEntry> read_config(std::istream& in, const std::filesystem::pa
                    first.size() <= 3) {
             const int slot = std::stoi(first);
             std::string file;
-            if (slot > 127 || !(words >> file))
+            if (slot > 127 || !(words >> file)) {
                 continue;
-            if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pat") != 0)
+            }
+            if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pat") != 0) {
                 file += ".pat";
+            }
             float gain = 1.0f;
             std::string option;
-            while (words >> option)
-                if (option.rfind("amp=", 0) == 0)
+            while (words >> option) {
+                if (option.rfind("amp=", 0) == 0) {
                     gain = std::strtof(option.c_str() + 4, nullptr) / 100.0f;
+                }
+            }
             const std::filesystem::path path(file);
             entries.push_back(
                 {drum, slot, path.is_absolute() ? file : (dir / path).string(), gain});
@@ -68,8 +75,9 @@ std::vector<ConfigEntry> read_config(std::istream& in, const std::filesystem::pa
 
 std::shared_ptr<const PatchSet> read_patch_set(const std::string& config_path) {
     std::ifstream in(config_path);
-    if (!in)
+    if (!in) {
         return nullptr;
+    }
     auto set = std::make_shared<PatchSet>();
     const auto entries = read_config(in, std::filesystem::path(config_path).parent_path());
     std::array<int, 128> melodic_index, drum_index;
@@ -78,8 +86,9 @@ std::shared_ptr<const PatchSet> read_patch_set(const std::string& config_path) {
     set->patches.reserve(entries.size());
     for (const ConfigEntry& entry : entries) {
         auto patch = read_gus_patch_file(entry.file);
-        if (!patch)
+        if (!patch) {
             continue;
+        }
         (entry.drum ? drum_index : melodic_index)[static_cast<size_t>(entry.slot)] =
             static_cast<int>(set->patches.size());
         set->patches.push_back({std::move(*patch), entry.gain});
@@ -91,13 +100,16 @@ std::shared_ptr<const PatchSet> read_patch_set(const std::string& config_path) {
     const auto melodic_from = nearest_present(set->melodic_present, 8);
     const auto drums_from = nearest_present(set->drums_present, 128);
     for (size_t i = 0; i < 128; ++i) {
-        if (melodic_from[i] >= 0)
+        if (melodic_from[i] >= 0) {
             set->melodic[i] = &set->patches[size_t(melodic_index[size_t(melodic_from[i])])];
-        if (drums_from[i] >= 0)
+        }
+        if (drums_from[i] >= 0) {
             set->drums[i] = &set->patches[size_t(drum_index[size_t(drums_from[i])])];
+        }
     }
-    if (!set->melodic[0])
+    if (!set->melodic[0]) {
         return nullptr;
+    }
     return set;
 }
 
@@ -111,10 +123,12 @@ std::array<int, 128> nearest_present(const std::array<bool, 128>& present, int f
         for (int pass = 0; pass < 2 && best < 0; ++pass) {
             const int low = pass == 0 ? family : 0;
             const int high = pass == 0 ? family + family_size : 128;
-            for (int other = low; other < high; ++other)
+            for (int other = low; other < high; ++other) {
                 if (present[size_t(other)] &&
-                    (best < 0 || std::abs(other - slot) < std::abs(best - slot)))
+                    (best < 0 || std::abs(other - slot) < std::abs(best - slot))) {
                     best = other;
+                }
+            }
         }
         from[size_t(slot)] = best;
     }
@@ -132,11 +146,13 @@ std::shared_ptr<const PatchSet> load_patch_set(const std::string& config_path) {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<const PatchSet>> loaded;
     const std::lock_guard lock(mutex);
-    if (auto set = loaded[config_path].lock())
+    if (auto set = loaded[config_path].lock()) {
         return set;
+    }
     auto set = read_patch_set(config_path);
-    if (set)
+    if (set) {
         loaded[config_path] = set;
+    }
     return set;
 }
 

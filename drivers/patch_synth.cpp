@@ -68,7 +68,7 @@ double note_hz(double note) {
 
 // A MIDI value as a gain on the General MIDI 40 log10 loudness curve.
 float midi_gain(uint8_t value) {
-    const float x = value / 127.0f;
+    const float x = float(value) / 127.0f;
     return x * x;
 }
 
@@ -86,10 +86,11 @@ class PatchSynth : public Synth {
             note_off(channel, m.data1);
             break;
         case 0x90:
-            if (m.data2 == 0)
+            if (m.data2 == 0) {
                 note_off(channel, m.data1);
-            else
+            } else {
                 note_on(channel, m.data1, m.data2);
+            }
             break;
         case 0xB0:
             control_change(channel, m.data1, m.data2);
@@ -110,9 +111,11 @@ class PatchSynth : public Synth {
     void render(float* out, size_t frames) override {
         while (frames > 0) {
             const size_t n = std::min(frames, control_frames);
-            for (Voice& voice : voices_)
-                if (voice.sample)
+            for (Voice& voice : voices_) {
+                if (voice.sample) {
                     render_voice(voice, out, n);
+                }
+            }
             out += 2 * n;
             frames -= n;
         }
@@ -122,16 +125,18 @@ class PatchSynth : public Synth {
     void reset() {
         voices_ = {};
         channels_ = {};
-        for (Channel& channel : channels_)
+        for (Channel& channel : channels_) {
             channel.patch = patches_->melodic[0];
+        }
         clock_ = 0;
     }
 
     void note_on(int channel, uint8_t key, uint8_t velocity) {
         const bool drum = channel == percussion_channel;
         const LoadedPatch* patch = drum ? patches_->drums[key & 0x7F] : channels_[channel].patch;
-        if (!patch || patch->patch.samples.empty())
+        if (!patch || patch->patch.samples.empty()) {
             return;
+        }
         const GusSample& sample = pick_sample(patch->patch, key);
         Voice& voice = voices_[size_t(pick_voice(channel, key))];
         voice = {};
@@ -179,34 +184,42 @@ class PatchSynth : public Synth {
         int best = -1;
         for (int v = 0; v < voice_count; ++v) {
             const Voice& voice = voices_[size_t(v)];
-            if (!voice.sample)
+            if (!voice.sample) {
                 return v;
-            if (voice.channel == channel && voice.key == key && voice.keyed && !voice.one_shot)
+            }
+            if (voice.channel == channel && voice.key == key && voice.keyed && !voice.one_shot) {
                 return v;
+            }
         }
         for (int v = 0; v < voice_count; ++v) {
             const Voice& voice = voices_[size_t(v)];
-            if (!voice.keyed && (best < 0 || voice.released < voices_[size_t(best)].released))
+            if (!voice.keyed && (best < 0 || voice.released < voices_[size_t(best)].released)) {
                 best = v;
+            }
         }
-        if (best >= 0)
+        if (best >= 0) {
             return best;
+        }
         best = 0;
-        for (int v = 1; v < voice_count; ++v)
-            if (voices_[size_t(v)].started < voices_[size_t(best)].started)
+        for (int v = 1; v < voice_count; ++v) {
+            if (voices_[size_t(v)].started < voices_[size_t(best)].started) {
                 best = v;
+            }
+        }
         return best;
     }
 
     void note_off(int channel, uint8_t key) {
         for (Voice& voice : voices_) {
             if (!voice.sample || voice.channel != channel || voice.key != key || !voice.keyed ||
-                voice.one_shot || voice.held_by_pedal)
+                voice.one_shot || voice.held_by_pedal) {
                 continue;
-            if (channels_[size_t(channel)].sustain)
+            }
+            if (channels_[size_t(channel)].sustain) {
                 voice.held_by_pedal = true;
-            else
+            } else {
                 release(voice);
+            }
         }
     }
 
@@ -215,10 +228,11 @@ class PatchSynth : public Synth {
         voice.held_by_pedal = false;
         voice.released = ++clock_;
         const uint8_t modes = voice.sample->modes;
-        if (!(modes & kGusEnvelope) || voice.stage >= 5)
+        if (!(modes & kGusEnvelope) || voice.stage >= 5) {
             fade_out(voice);
-        else if (voice.stage < 3)
+        } else if (voice.stage < 3) {
             start_stage(voice, (modes & kGusFastRelease) ? 5 : 3);
+        }
     }
 
     // Envelope stage `stage` moves the level to the stage's offset at the
@@ -247,8 +261,9 @@ class PatchSynth : public Synth {
             const double gap = voice.target - voice.level;
             if (gap != 0) {
                 if (voice.level_rate <= 0) { // a stage that never moves
-                    if (voice.keyed)
+                    if (voice.keyed) {
                         return true;
+                    }
                     fade_out(voice);
                     continue;
                 }
@@ -260,14 +275,18 @@ class PatchSynth : public Synth {
                 left -= needed;
                 voice.level = voice.target;
             }
-            if (voice.stage == fade_stage)
+            if (voice.stage == fade_stage) {
                 return false;
-            if (!(modes & kGusEnvelope))
+            }
+            if (!(modes & kGusEnvelope)) {
                 return true;
-            if (voice.stage == 2 && voice.keyed && (modes & kGusSustain))
+            }
+            if (voice.stage == 2 && voice.keyed && (modes & kGusSustain)) {
                 return true; // held until key off
-            if (voice.stage == 5)
+            }
+            if (voice.stage == 5) {
                 return voice.keyed && voice.level > silent_level;
+            }
             start_stage(voice, voice.stage + 1);
         }
     }
@@ -279,8 +298,9 @@ class PatchSynth : public Synth {
     }
 
     static double lfo(const GusLfo& lfo, double frames, double rate_hz) {
-        if (lfo.depth == 0 || lfo.rate == 0)
+        if (lfo.depth == 0 || lfo.rate == 0) {
             return 0;
+        }
         // Rate 255 is about 6.7 Hz; a sweep fades the wobble in over up to
         // 2.55 s.
         const double t = frames / rate_hz;
@@ -310,7 +330,7 @@ class PatchSynth : public Synth {
         const float target = float(std::exp2((voice.level - full_level) / 256.0) * tremolo) *
                              voice.velocity_gain * voice.patch_gain * midi_gain(ch.volume) *
                              midi_gain(ch.expression) * output_gain / 32768.0f;
-        const float pan = ch.pan >= 0 ? ch.pan / 127.0f : s.balance / 15.0f;
+        const float pan = ch.pan >= 0 ? float(ch.pan) / 127.0f : float(s.balance) / 15.0f;
         const float left = std::min(1.0f, 2.0f * (1.0f - pan));
         const float right = std::min(1.0f, 2.0f * pan);
         float amplitude = voice.amplitude;
@@ -323,7 +343,7 @@ class PatchSynth : public Synth {
             const size_t index = size_t(voice.position >> 32);
             const float fraction = float(voice.position & (one - 1)) * (1.0f / 4294967296.0f);
             const float a = data[index];
-            const float value = (a + (data[index + 1] - a) * fraction) * amplitude;
+            const float value = (a + (float(data[index + 1]) - a) * fraction) * amplitude;
             out[2 * i] += value * left;
             out[2 * i + 1] += value * right;
             amplitude += ramp;
@@ -372,8 +392,9 @@ class PatchSynth : public Synth {
         Channel& ch = channels_[size_t(channel)];
         switch (controller) {
         case 6:
-            if (ch.rpn_msb == 0 && ch.rpn_lsb == 0)
+            if (ch.rpn_msb == 0 && ch.rpn_lsb == 0) {
                 ch.bend_range_semitones = std::min<int>(value, 24);
+            }
             break;
         case 7:
             ch.volume = value;
@@ -386,10 +407,13 @@ class PatchSynth : public Synth {
             break;
         case 64:
             ch.sustain = value >= 64;
-            if (!ch.sustain)
-                for (Voice& voice : voices_)
-                    if (voice.sample && voice.channel == channel && voice.held_by_pedal)
+            if (!ch.sustain) {
+                for (Voice& voice : voices_) {
+                    if (voice.sample && voice.channel == channel && voice.held_by_pedal) {
                         release(voice);
+                    }
+                }
+            }
             break;
         case 100:
             ch.rpn_lsb = value;
@@ -398,9 +422,11 @@ class PatchSynth : public Synth {
             ch.rpn_msb = value;
             break;
         case 120:
-            for (Voice& voice : voices_)
-                if (voice.channel == channel)
+            for (Voice& voice : voices_) {
+                if (voice.channel == channel) {
                     voice.sample = nullptr;
+                }
+            }
             break;
         case 121:
             ch.expression = 127;
@@ -409,9 +435,11 @@ class PatchSynth : public Synth {
             control_change(channel, 64, 0);
             break;
         case 123:
-            for (Voice& voice : voices_)
-                if (voice.sample && voice.channel == channel && voice.keyed && !voice.one_shot)
+            for (Voice& voice : voices_) {
+                if (voice.sample && voice.channel == channel && voice.keyed && !voice.one_shot) {
                     release(voice);
+                }
+            }
             break;
         default:
             break;
@@ -428,8 +456,9 @@ class PatchSynth : public Synth {
 } // namespace
 
 std::unique_ptr<Synth> make_patch_synth(std::shared_ptr<const PatchSet> patches, unsigned rate_hz) {
-    if (!patches)
+    if (!patches) {
         return nullptr;
+    }
     return std::make_unique<PatchSynth>(std::move(patches), rate_hz);
 }
 

@@ -10,8 +10,9 @@ uint32_t read_le32(const uint8_t* p) {
 }
 
 void write_le32(uint32_t value, uint8_t* p) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
 }
 
 constexpr uint32_t buffer_size = 0x10000;
@@ -30,13 +31,16 @@ void write_sample_header(const SampleHeader& header, uint8_t* bytes) {
 }
 
 std::optional<SampleHeader> playable_window(const uint8_t* buffer, uint32_t header_offset) {
-    if (header_offset > buffer_size - sample_header_size)
+    if (header_offset > buffer_size - sample_header_size) {
         return std::nullopt;
+    }
     const SampleHeader h = read_sample_header(buffer + header_offset);
-    if (h.data_end > idle_position || h.data_start >= h.data_end)
+    if (h.data_end > idle_position || h.data_start >= h.data_end) {
         return std::nullopt;
-    if (h.loop_start != 0 && h.loop_start >= h.data_end)
+    }
+    if (h.loop_start != 0 && h.loop_start >= h.data_end) {
         return std::nullopt;
+    }
     return h;
 }
 

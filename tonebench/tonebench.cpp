@@ -69,7 +69,7 @@ static const char* const tunefiles[6] = {"sb*.snd", "aw*.snd", "gr*.snd",
 static const int pitches[9] = {524, 440, 370, 312, 262, 220, 185, 156, 131};
 
 static unsigned char* cell(int w, int h) {
-    return screen + (h * scrw + w) * 2;
+    return screen + ptrdiff_t{h * scrw + w} * 2;
 }
 
 // Screen rows from the video BIOS font information: DL is the last row.
@@ -117,8 +117,9 @@ void clrscreen(int col) {
 int getdir(const char* selection, int n) {
     find_t found{};
     int r = dos_findfirst(selection, 0, &found);
-    if (r != 0)
+    if (r != 0) {
         return n;
+    }
     for (; r == 0 && n < fnames_size; r = dos_findnext(&found)) {
         // The search gives upper-case 8.3 names, or an 8.3 alias for a host
         // name that is not one; the alias opens the file again.
@@ -142,8 +143,9 @@ static int namecmp(const char* a, const char* b) {
     for (;; ++a, ++b) {
         int ca = foldchar(a);
         int cb = foldchar(b);
-        if (ca != cb || ca == 0)
+        if (ca != cb || ca == 0) {
             return ca - cb;
+        }
     }
 }
 
@@ -168,8 +170,9 @@ void prtdir(int startline) {
         int entry = startline * 5 + i;
         // Slots past the last entry stay blank. The highlight may reach line
         // linemax, which with a full table lies past its end.
-        if (entry < filemax)
+        if (entry < filemax) {
             print(w, h, fnames[entry], 7);
+        }
         w += 16;
         if (w >= scrw) {
             w = 0;
@@ -185,14 +188,16 @@ int type_of_file(const char* filename) {
 
 // Without a mouse there is no mouse cell: the grid is used from the keyboard.
 void todmcur() {
-    if (mousein)
+    if (mousein) {
         cell(mcurx, scry0 + mcury)[1] ^= 0x77;
+    }
 }
 
 void todfcur() {
     unsigned char* c = cell(curx * 16, scry0 + cury);
-    for (int i = 0; i < 12; i++)
+    for (int i = 0; i < 12; i++) {
         c[i * 2 + 1] ^= 0x77;
+    }
 }
 
 void todmfcur() {
@@ -214,8 +219,9 @@ void curup() {
 }
 
 void curdown() {
-    if (cury + curos >= linemax)
+    if (cury + curos >= linemax) {
         return;
+    }
     todmfcur();
     cury++;
     if (cury >= scrh) {
@@ -227,8 +233,9 @@ void curdown() {
 }
 
 void curleft() {
-    if (curx == 0 && cury == 0 && curos == 0)
+    if (curx == 0 && cury == 0 && curos == 0) {
         return;
+    }
     todmfcur();
     curx--;
     if (curx >= 0) {
@@ -242,8 +249,9 @@ void curleft() {
 }
 
 void curright() {
-    if ((cury + curos) * 5 + curx >= filemax - 1)
+    if ((cury + curos) * 5 + curx >= filemax - 1) {
         return;
+    }
     todmfcur();
     curx++;
     if (curx < 5) {
@@ -256,26 +264,30 @@ void curright() {
 }
 
 void scrup() {
-    if (curos == 0)
+    if (curos == 0) {
         return;
+    }
     todfcur();
     curos--;
     prtdir(curos);
     cury++;
-    if (cury >= scrh)
+    if (cury >= scrh) {
         cury = scrh - 1;
+    }
     todfcur();
 }
 
 void scrdown() {
-    if (scrh + curos > linemax)
+    if (scrh + curos > linemax) {
         return;
+    }
     todfcur();
     curos++;
     prtdir(curos);
     cury--;
-    if (cury < 0)
+    if (cury < 0) {
         cury = 0;
+    }
     todfcur();
 }
 
@@ -321,8 +333,9 @@ int getmouse() {
             mousey = scrh * 8 - 4;
             scrdown();
         }
-        if (mcurx != newmcx || mcury != newmcy)
+        if (mcurx != newmcx || mcury != newmcy) {
             setmousepos();
+        }
         todmcur();
     }
     int oldmb = mouseb;
@@ -331,43 +344,52 @@ int getmouse() {
     int386(0x33, &r, &r);
     mouseb = r.w.ax & 3;
     int press = 0;
-    if ((mouseb & 1) != 0 && (oldmb & 1) == 0)
+    if ((mouseb & 1) != 0 && (oldmb & 1) == 0) {
         press = 1;
-    if ((mouseb & 2) != 0 && (oldmb & 2) == 0)
+    }
+    if ((mouseb & 2) != 0 && (oldmb & 2) == 0) {
         press = 2;
+    }
     return press;
 }
 
 void playcur() {
     l = 0;
     int n = (cury + curos) * 5 + curx;
-    if (n >= filemax)
+    if (n >= filemax) {
         return;
+    }
     l = type_of_file(fnames[n]);
-    if (l == 4)
+    if (l == 4) {
         LoadTune(fnames[n]);
+    }
     if (l == 3) {
-        if (channels == 1)
+        if (channels == 1) {
             StopAllChannels();
+        }
         // Each sample starts at the centre, and so does Pan: the pan keys
         // then always move the sound the way they say.
         Pan = 64;
         chan = LoadAndPlaySample(fnames[n], 127, 64);
-        if (chan == -16)
+        if (chan == -16) {
             chan = PlaySampleFromDisk(fnames[n], 127, 64);
+        }
     }
 }
 
 void stopcur() {
     l = 0;
     int n = (cury + curos) * 5 + curx;
-    if (n >= filemax)
+    if (n >= filemax) {
         return;
+    }
     l = type_of_file(fnames[n]);
-    if (l == 4)
+    if (l == 4) {
         StopTune();
-    if (l == 3)
+    }
+    if (l == 3) {
         StopAllChannels();
+    }
 }
 
 // A press reported by getmouse: the left button moves the highlight to the
@@ -398,8 +420,9 @@ namespace scan = platform::keys::scan;
 // than handed to the driver as a channel.
 void dokey() {
     if (ch >= '1' && ch <= '9') {
-        if (chan >= 0)
+        if (chan >= 0) {
             SetPitch(chan, pitches[ch - '1']);
+        }
         return;
     }
     switch (ch) {
@@ -445,10 +468,12 @@ static int readcard() {
     char line[80];
     while (fgets(line, sizeof line, stdin) != nullptr) {
         char* text = line;
-        while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') {
             text++;
-        if (*text == 0)
+        }
+        if (*text == 0) {
             continue;
+        }
         char* end = nullptr;
         long t = strtol(text, &end, 10);
         return end == text || t < INT_MIN || t > INT_MAX ? 0 : static_cast<int>(t);
@@ -465,8 +490,9 @@ int TonebenchMain() {
     int386(0x10, &r, &r);
     print(0, 0, head1, 0x60);
     printf("\n\n");
-    for (const char* line : cardmenu)
+    for (const char* line : cardmenu) {
         printf("\n%s", line);
+    }
     printf("\n\n\nSelect 1 - 6 : ");
     fflush(stdout);
 
@@ -479,8 +505,9 @@ int TonebenchMain() {
     int error = SetupSoundDriver(driver, channels);
     if (error != 0) {
         PrintSndError(error);
-        if (error == -4)
+        if (error == -4) {
             PrintDriverSearch(driver);
+        }
         return 1;
     }
 
@@ -491,8 +518,9 @@ int TonebenchMain() {
     mousein = r.w.ax == 0xFFFF;
 
     getscrh();
-    if (mousein)
+    if (mousein) {
         setmousepos();
+    }
     clrscreena(7);
     print(0, 0, head, 0x60);
     print(0, 1, head2, 0x60);
@@ -507,14 +535,16 @@ int TonebenchMain() {
     do {
         while (!kbhit() && mhit == 0) {
             update_spool();
-            if (mousein)
+            if (mousein) {
                 mhit = getmouse();
+            }
         }
         mousepress();
         if (kbhit()) {
             ch = getch();
-            if (ch == 0)
+            if (ch == 0) {
                 ch = 256 + getch();
+            }
             dokey();
         }
     } while (ch != 27);

@@ -32,8 +32,9 @@ std::optional<std::vector<float>> read_mono(const char* path, unsigned& rate_hz,
     std::vector<float> mono(static_cast<size_t>(got));
     for (size_t f = 0; f < mono.size(); ++f) {
         float sum = 0;
-        for (int c = 0; c < info.channels; ++c)
+        for (int c = 0; c < info.channels; ++c) {
             sum += interleaved[f * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
+        }
         mono[f] = sum / static_cast<float>(info.channels);
     }
     rate_hz = static_cast<unsigned>(info.samplerate);
@@ -61,22 +62,27 @@ std::optional<std::string> convert_to_sample(const std::string& input, const std
     unsigned rate_hz = 0;
     std::string error;
     const auto mono = read_mono(input.c_str(), rate_hz, error);
-    if (!mono)
+    if (!mono) {
         return error;
+    }
     const auto samples = rate_hz == 0 ? std::vector<uint8_t>{} : resample_to_u8(*mono, rate_hz);
-    if (samples.empty())
+    if (samples.empty()) {
         return "no sound in " + input;
-    if (samples.size() > std::numeric_limits<uint32_t>::max() - drivers::sample_header_size)
+    }
+    if (samples.size() > std::numeric_limits<uint32_t>::max() - drivers::sample_header_size) {
         return input + " is too long for a sample file";
+    }
     std::optional<uint32_t> loop_frame;
     if (loop_s) {
         const double frame = std::round(*loop_s * sample_rate_hz);
-        if (frame >= double(samples.size()))
+        if (frame >= double(samples.size())) {
             return std::string("the loop point lies beyond the end of the sound");
+        }
         loop_frame = static_cast<uint32_t>(frame);
     }
-    if (!write_sample_file(output, samples, loop_frame))
+    if (!write_sample_file(output, samples, loop_frame)) {
         return "cannot write " + output;
+    }
     return std::nullopt;
 }
 

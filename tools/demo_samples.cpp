@@ -28,8 +28,9 @@ double envelope(size_t i, size_t frames, double fade_s) {
 std::vector<uint8_t> render(double seconds, auto&& wave) {
     const auto frames = static_cast<size_t>(seconds * rate_hz);
     std::vector<uint8_t> out(frames);
-    for (size_t i = 0; i < frames; ++i)
+    for (size_t i = 0; i < frames; ++i) {
         out[i] = to_u8(wave(i, frames));
+    }
     return out;
 }
 
@@ -42,8 +43,9 @@ std::vector<uint8_t> tone() {
 std::vector<uint8_t> chord() {
     return render(1.5, [](size_t i, size_t n) {
         double s = 0;
-        for (int key : {60, 64, 67, 72})
+        for (int key : {60, 64, 67, 72}) {
             s += std::sin(two_pi * frequency(key) * double(i) / rate_hz);
+        }
         const double decay = std::exp(-1.5 * double(i) / rate_hz);
         return 0.22 * s * decay * envelope(i, n, 0.01);
     });
@@ -73,8 +75,9 @@ std::vector<uint8_t> organ(uint32_t& loop_frame) {
         const double t = double(i) / rate_hz;
         const double attack = std::min(1.0, t / 0.08);
         double s = 0;
-        for (int harmonic : {1, 2, 3, 4, 6})
+        for (int harmonic : {1, 2, 3, 4, 6}) {
             s += std::sin(two_pi * base * harmonic * t) / harmonic;
+        }
         return 0.45 * attack * s;
     });
 }

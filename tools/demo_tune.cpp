@@ -28,12 +28,14 @@ class Track {
     }
     void channel_event(int tick, uint8_t status, uint8_t d1, uint8_t d2, bool two_bytes) {
         at(tick);
-        if (status != running_)
+        if (status != running_) {
             bytes_.push_back(status);
+        }
         running_ = status;
         bytes_.push_back(d1);
-        if (two_bytes)
+        if (two_bytes) {
             bytes_.push_back(d2);
+        }
     }
     void meta(int tick, uint8_t type, const std::vector<uint8_t>& data) {
         at(tick);
@@ -75,15 +77,17 @@ class Track {
         std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
             return a.tick != b.tick ? a.tick < b.tick : a.velocity < b.velocity;
         });
-        for (const Edge& e : edges)
+        for (const Edge& e : edges) {
             channel_event(e.tick, uint8_t(0x90 | channel), e.key, e.velocity, true);
+        }
     }
     std::vector<uint8_t> chunk(int end_tick) {
         meta(std::max(end_tick, now_), 0x2F, {});
         std::vector<uint8_t> out{'M', 'T', 'r', 'k'};
         const auto size = static_cast<uint32_t>(bytes_.size());
-        for (int shift = 24; shift >= 0; shift -= 8)
+        for (int shift = 24; shift >= 0; shift -= 8) {
             out.push_back(uint8_t(size >> shift));
+        }
         out.insert(out.end(), bytes_.begin(), bytes_.end());
         return out;
     }
@@ -94,10 +98,12 @@ class Track {
         uint8_t buf[4];
         int n = 0;
         buf[n++] = v & 0x7F;
-        while (v >>= 7)
+        while (v >>= 7) {
             buf[n++] = uint8_t(0x80 | (v & 0x7F));
-        while (n > 0)
+        }
+        while (n > 0) {
             bytes_.push_back(buf[--n]);
+        }
     }
 
     std::vector<uint8_t> bytes_;
@@ -140,17 +146,20 @@ std::vector<uint8_t> write_tune(const Tune& tune) {
     std::vector<Track> tracks(1 + tune.parts.size());
     Track& conductor = tracks[0];
     conductor.name(tune.title);
-    for (const Tempo& t : tune.tempos)
+    for (const Tempo& t : tune.tempos) {
         conductor.tempo(t.tick, t.us_per_quarter);
-    for (const auto& message : tune.sysex)
+    }
+    for (const auto& message : tune.sysex) {
         conductor.sysex(0, message);
+    }
     for (size_t i = 0; i < tune.parts.size(); ++i) {
         const Part& p = tune.parts[i];
         Track& t = tracks[i + 1];
         t.name(p.name);
         const auto control = uint8_t(0xB0 | p.channel);
-        if (p.bank)
+        if (p.bank) {
             t.channel_event(0, control, 0, p.bank, true);
+        }
         t.channel_event(0, uint8_t(0xC0 | p.channel), p.program, 0, false);
         t.channel_event(0, control, 7, p.volume, true);
         t.channel_event(0, control, 10, p.pan, true);
@@ -175,8 +184,9 @@ std::vector<Note> line(int start_bar, std::initializer_list<std::pair<int, int>>
     std::vector<Note> out;
     int tick = start_bar * bar;
     for (const auto& [key, length] : notes) {
-        if (key > 0)
+        if (key > 0) {
             out.push_back({tick, length * step - 10, uint8_t(key), velocity});
+        }
         tick += length * step;
     }
     return out;
@@ -190,19 +200,23 @@ void append(std::vector<Note>& to, const std::vector<Note>& more) {
 // rest; each hit lasts `length` sixteenths.
 void rhythm(std::vector<Note>& to, int at_bar, std::string_view grid, uint8_t key,
             uint8_t loud = 110, int length = 1) {
-    for (size_t i = 0; i < grid.size(); ++i)
-        if (grid[i] == 'X' || grid[i] == 'x')
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i] == 'X' || grid[i] == 'x') {
             to.push_back({at_bar * bar + int(i) * step, length * step - 10, key,
                           uint8_t(grid[i] == 'X' ? loud : loud * 2 / 3)});
+        }
+    }
 }
 
 // Held chords: one a bar, each a list of keys.
 std::vector<Note> chords(const std::vector<std::vector<int>>& per_bar, uint8_t velocity,
                          int from_bar = 0) {
     std::vector<Note> out;
-    for (size_t b = 0; b < per_bar.size(); ++b)
-        for (int key : per_bar[b])
+    for (size_t b = 0; b < per_bar.size(); ++b) {
+        for (int key : per_bar[b]) {
             out.push_back({int(from_bar + b) * bar, bar - 30, uint8_t(key), velocity});
+        }
+    }
     return out;
 }
 
@@ -229,8 +243,9 @@ Tune pixel_harbour() {
         {57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62},
     };
     std::vector<std::vector<int>> harmony;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         harmony.insert(harmony.end(), progression.begin(), progression.end());
+    }
     Tune t{"Pixel Harbour", 20, {{0, 400000}}, {}, {}};
 
     std::vector<Note> lead;
@@ -248,9 +263,10 @@ Tune pixel_harbour() {
     std::vector<Note> bass, drums;
     for (int b = 0; b < t.bars; ++b) {
         const int root = harmony[size_t(b)][0] - 24;
-        for (int e = 0; e < 8; ++e)
+        for (int e = 0; e < 8; ++e) {
             bass.push_back({b * bar + e * 2 * step, 2 * step - 40,
                             uint8_t(e % 4 == 3 ? root + 12 : root), uint8_t(e % 2 ? 80 : 100)});
+        }
         if (b == t.bars - 1) {
             rhythm(drums, b, "X", 36);
             rhythm(drums, b, "X", 49, 100, 8);
@@ -323,14 +339,19 @@ Tune tracker_nights() {
         append(bass, line(b, {{r, 2}, {0, 1}, {r, 1}, {r + 12, 2}, {r, 2},
                               {0, 2}, {r + 10, 2}, {r + 12, 2}, {r + 7, 2}},
                           105));
-        if (b >= 4)
+        if (b >= 4) {
             append(organ, chords({{r + 24, r + 27, r + 31, r + 34}}, 70, b));
-        if (b >= 8 && b % 2 == 0)
+        }
+        if (b >= 8 && b % 2 == 0) {
             append(brass, line(b, {{0, 4}, {r + 31, 2}, {r + 34, 2}, {0, 4}, {r + 36, 4}}, 100));
-        if (b >= 2)
-            append(guitar, line(b, {{r + 12, 3}, {r + 19, 3}, {r + 24, 2}, {r + 12, 3},
-                                    {r + 19, 3}, {r + 22, 2}},
-                                80));
+        }
+        if (b >= 2) {
+            append(
+                guitar,
+                line(b,
+                     {{r + 12, 3}, {r + 19, 3}, {r + 24, 2}, {r + 12, 3}, {r + 19, 3}, {r + 22, 2}},
+                     80));
+        }
         rhythm(drums, b, "X..X..X...X..X..", 36);
         rhythm(drums, b, "....X.......X..x", 38);
         rhythm(drums, b, "x.X.x.X.x.X.x.X.", b % 4 == 3 ? 46 : 42, 80);
@@ -352,8 +373,9 @@ Tune garden_of_variations() {
         {50, 57, 62, 66}, {47, 54, 59, 62}, {43, 50, 55, 59}, {45, 52, 57, 61},
     };
     std::vector<std::vector<int>> all;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         all.insert(all.end(), harmony.begin(), harmony.end());
+    }
     Tune t{"Garden of Variations", 12, {{0, 600000}}, {}, {}}; // 100 a minute
     // GS reset: the module goes to its GS defaults.
     t.sysex = {{0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}};
@@ -383,8 +405,9 @@ Tune garden_of_variations() {
         {"Acoustic bass", 3, 32, 104, 64, chords(bass_keys, 90)},
         {"Brush kit", 9, 40, 100, 64, drums},
     };
-    for (Part& p : t.parts)
+    for (Part& p : t.parts) {
         p.reverb = 64;
+    }
     return t;
 }
 
@@ -398,8 +421,9 @@ Tune castle_gate() {
     const std::string text = "  Castle Gate       ";
     display.insert(display.end(), text.begin(), text.end());
     int sum = 0x20;
-    for (char c : text)
+    for (char c : text) {
         sum += c;
+    }
     display.push_back(uint8_t((128 - sum % 128) % 128));
     display.push_back(0xF7);
     t.sysex = {display};
@@ -427,8 +451,9 @@ Tune castle_gate() {
     append(flute, line(5, {{79, 8}, {74, 8}}, 96));
     append(flute, line(6, {{76, 4}, {73, 4}, {69, 4}, {73, 4}}, 96));
     append(flute, line(7, {{74, 16}}, 92));
-    for (int b : {0, 1, 7, 11})
+    for (int b : {0, 1, 7, 11}) {
         rhythm(timpani, b, "X.x.x.x.X.......", 38, 110);
+    }
     for (int b = 2; b < 11; ++b) {
         rhythm(drums, b, "X.......X.......", 35, 100);
         rhythm(drums, b, "....X.......X..x", 38, 90);
@@ -486,8 +511,9 @@ Tune grand_parade() {
         }
         rhythm(drums, b, "X.......X.......", 36, 100);
         rhythm(drums, b, "X..xX.x.X..xX.xx", 38, 90);
-        if (b % 4 == 0)
+        if (b % 4 == 0) {
             rhythm(drums, b, "X", 49, 100, 8);
+        }
         rhythm(timpani, b, "X.......X.......", uint8_t(harmony[size_t(b)][0] - 12), 100);
     }
     t.parts = {

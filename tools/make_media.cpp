@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     }
     for (const drivers::CardInfo& card : drivers::cards) {
         std::string name;
-        for (char c : card.tune_prefix)
+        for (char c : card.tune_prefix) {
             name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
         name += "DEMO.SND";
         if (!write_file(dir / name, tools::demo_tune(card.id))) {
             std::fprintf(stderr, "make_media: cannot write %s\n", name.c_str());

@@ -84,8 +84,9 @@ class Bench {
         call(3);
         ticks_ += render_divisor;
         const uint64_t due_us = ticks_ * 1000000 / drivers::timer_clock_hz;
-        if (due_us > platform::clock::now_us())
+        if (due_us > platform::clock::now_us()) {
             platform::clock::advance_us(due_us - platform::clock::now_us());
+        }
     }
 
     Rendering take() { return std::move(rendering_); }
@@ -116,39 +117,49 @@ std::string no_tunes(const drivers::CardInfo& card) {
 
 RenderResult render_tune(const drivers::CardInfo& card, const std::vector<uint8_t>& tune) {
     const auto parsed = drivers::read_midi_file(tune.data(), tune.size());
-    if (!parsed)
+    if (!parsed) {
         return std::string("not a Standard MIDI File this player reads");
+    }
     Bench bench(card);
-    if (!bench.ok())
+    if (!bench.ok()) {
         return std::string("the card did not start");
-    if (tune.size() > bench.tune_room())
-        return "the tune (" + std::to_string(tune.size()) + " bytes) is larger than the tune area (" +
-               std::to_string(bench.tune_room()) + " bytes)";
+    }
+    if (tune.size() > bench.tune_room()) {
+        return "the tune (" + std::to_string(tune.size()) +
+               " bytes) is larger than the tune area (" + std::to_string(bench.tune_room()) +
+               " bytes)";
+    }
     std::memcpy(bench.tune_area(), tune.data(), tune.size());
-    if (bench.call(4, 1).h.al != done)
+    if (bench.call(4, 1).h.al != done) {
         return no_tunes(card);
+    }
     const double period_s = double(render_divisor) / drivers::timer_clock_hz;
     const auto ticks = static_cast<uint64_t>(std::ceil(parsed->length_s / period_s));
-    for (uint64_t i = 0; i < ticks; ++i)
+    for (uint64_t i = 0; i < ticks; ++i) {
         bench.tick();
+    }
     return bench.take();
 }
 
 RenderResult render_sample(const drivers::CardInfo& card, const std::vector<uint8_t>& sample) {
-    if (sample.size() > drivers::block_size)
+    if (sample.size() > drivers::block_size) {
         return std::string("the sample is larger than a 64 KB sample buffer");
+    }
     std::vector<uint8_t> buffer(drivers::block_size, 128);
     std::copy(sample.begin(), sample.end(), buffer.begin());
     const auto window = drivers::playable_window(buffer.data(), 0);
-    if (!window)
+    if (!window) {
         return std::string("not a sample file: its header points outside it");
+    }
     Bench bench(card);
-    if (!bench.ok())
+    if (!bench.ok()) {
         return std::string("the card did not start");
+    }
     const uint16_t segment = platform::memory::allocate_dos_block(0x1000);
     std::memcpy(Bench::block(segment), buffer.data(), buffer.size());
-    if (!bench.play_sample(segment))
+    if (!bench.play_sample(segment)) {
         return std::string("the card refused the sample");
+    }
     // At the recorded rate a byte is a frame of the mix.
     const size_t frames = window->data_end - window->data_start;
     const uint64_t end_us = (uint64_t{frames} * 1000000 + platform::audio::mix_rate_hz - 1) /
@@ -160,8 +171,9 @@ RenderResult render_sample(const drivers::CardInfo& card, const std::vector<uint
 }
 
 RenderResult render_file(const drivers::CardInfo& card, const std::vector<uint8_t>& input) {
-    if (input.size() >= 4 && std::memcmp(input.data(), "MThd", 4) == 0)
+    if (input.size() >= 4 && std::memcmp(input.data(), "MThd", 4) == 0) {
         return render_tune(card, input);
+    }
     return render_sample(card, input);
 }
 
@@ -171,8 +183,9 @@ bool write_wav(const std::string& path, const std::vector<float>& frames) {
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file)
+    if (!file) {
         return false;
+    }
     // Clipped rather than wrapped where a mix goes past full scale.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto count = static_cast<sf_count_t>(frames.size() / 2);

@@ -21,8 +21,9 @@ const char* SourceDir() {
 // Cells of a bar of BAR_CELLS for `part` of `whole`, in 64 bits so that no
 // product with 30 wraps; a bar never shows more than full.
 unsigned BarCells(uint64_t part, uint64_t whole) {
-    if (part == 0 || whole == 0)
+    if (part == 0 || whole == 0) {
         return 0;
+    }
     uint64_t cells = part * BAR_CELLS / whole;
     return cells > BAR_CELLS ? BAR_CELLS : static_cast<unsigned>(cells);
 }
@@ -36,6 +37,7 @@ unsigned BarCells(uint64_t part, uint64_t whole) {
     printf("\nERROR : File size mismatch\n'%s': %llu bytes expected, %llu found\n\n",
            EscapeControls(source, shown, sizeof shown),
            static_cast<unsigned long long>(expected), static_cast<unsigned long long>(found));
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
     exit(-1);
 }
 
@@ -57,14 +59,17 @@ uint8_t CopyInstallFile(uint32_t index, uint64_t done) {
 
     char source[PATH_SIZE];
     char destination[PATH_SIZE];
-    if (!FormatPath(source, "%c:%s%s", source_drive, SourceDir(), entry.name))
+    if (!FormatPath(source, "%c:%s%s", source_drive, SourceDir(), entry.name)) {
         return 1;
-    if (!FormatPath(destination, "%s%s", install_settings.dest_dir, entry.name))
+    }
+    if (!FormatPath(destination, "%s%s", install_settings.dest_dir, entry.name)) {
         return 1;
+    }
 
     uint16_t in = 0;
-    if (dos_open(source, DOS_O_RDONLY, &in) != 0)
+    if (dos_open(source, DOS_O_RDONLY, &in) != 0) {
         return 1;
+    }
     uint64_t length = 0;
     if (dos_filelength(in, &length) != 0) {
         dos_close(in);
@@ -135,8 +140,9 @@ void ShowCopyProgress(uint32_t index, uint64_t copied, uint64_t overall) {
 // `width` cells, the first `cells` full blocks (0xDB), the rest medium shade
 // (0xB1), then the terminating zero byte.
 void BuildProgressBar(char* out, unsigned cells, unsigned width) {
-    if (cells > width)
+    if (cells > width) {
         cells = width;
+    }
     memset(out, 0xDB, cells);
     memset(out + cells, 0xB1, width - cells);
     out[width] = 0;

@@ -25,12 +25,14 @@ void ShowScreen() {
 void CreateDestinationPath() {
     char* dest = install_settings.dest_dir;
     size_t length = strnlen(dest, sizeof install_settings.dest_dir);
-    if (length < 3)
+    if (length < 3) {
         return;
+    }
     size_t at = 3;
     while (at < length) {
-        while (at < length && dest[at] != '\\')
+        while (at < length && dest[at] != '\\') {
             ++at;
+        }
         char kept = dest[at];
         dest[at] = 0;
         RewriteText(19, "Creating directory '%s'", dest);
@@ -46,6 +48,7 @@ void CreateSubdirectory(uint32_t index) {
     RewriteText(19, "Creating directory '%s%s'", install_settings.dest_dir, entry);
     ShowScreen();
     char path[PATH_SIZE];
-    if (FormatPath(path, "%s%s", install_settings.dest_dir, entry))
+    if (FormatPath(path, "%s%s", install_settings.dest_dir, entry)) {
         dos_mkdir(path);
+    }
 }

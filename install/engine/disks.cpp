@@ -23,8 +23,9 @@ int IdentifyDisk() {
     for (int k = 0; k < 100; ++k) {
         char path[PATH_SIZE];
         if (!FormatPath(path, "%c:%s%s%d", source_drive, source_dir, install_settings.disk_identify,
-                        k))
+                        k)) {
             continue;
+        }
         uint16_t handle = 0;
         if (dos_open(path, DOS_O_RDONLY, &handle) == 0) {
             dos_close(handle);

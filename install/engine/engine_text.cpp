@@ -21,8 +21,9 @@ TextRoom text_rooms[ROOM_SLOTS];
 
 size_t RoomOf(const char* storage) {
     for (TextRoom& slot : text_rooms) {
-        if (slot.storage == storage)
+        if (slot.storage == storage) {
             return slot.room;
+        }
     }
     size_t room = strlen(storage);
     for (TextRoom& slot : text_rooms) {
@@ -52,8 +53,9 @@ bool FormatPath(char* out, const char* format, ...) {
 
 void RewriteText(int index, const char* format, ...) {
     char* text = install_settings.menu_text[current_language][index];
-    if (text == nullptr)
+    if (text == nullptr) {
         return;
+    }
     size_t room = RoomOf(text);
     va_list args;
     va_start(args, format);
@@ -78,8 +80,9 @@ size_t FitColumns(const char* text, unsigned columns) {
             column = (column + 8) & ~7u;
             continue;
         }
-        if (column >= columns)
+        if (column >= columns) {
             break;
+        }
         ++column;
     }
     return length;

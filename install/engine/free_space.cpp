@@ -13,10 +13,12 @@
 // test against the total never gives a wrong answer on a large disk.
 uint64_t FreeDiskSpace(char letter) {
     int lower = letter | 0x20;
-    if (lower < 'a' || lower > 'z')
+    if (lower < 'a' || lower > 'z') {
         return 0;
+    }
     uint64_t free_bytes = 0;
-    if (dos_getdiskfree_bytes(static_cast<unsigned>(lower - 'a' + 1), &free_bytes) != 0)
+    if (dos_getdiskfree_bytes(static_cast<unsigned>(lower - 'a' + 1), &free_bytes) != 0) {
         return 0;
+    }
     return free_bytes & ~static_cast<uint64_t>(0xFFFF);
 }

@@ -28,6 +28,7 @@ void CheckSwitches(int argc, char** argv) {
         if (argv[i][0] == '/' || argv[i][0] == '-') {
             char shown[SCRIPT_LINE_SIZE * 4];
             printf("Invalid Switch : %s\n", EscapeControls(argv[i], shown, sizeof shown));
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
             exit(-1);
         }
     }
@@ -93,8 +94,9 @@ int InstallerMain(int argc, char** argv) {
             break;
         case 1:
         case MENU_ESCAPE:
-            if (RunMenu(&quit_menu) == 4)
+            if (RunMenu(&quit_menu) == 4) {
                 done = true;
+            }
             break;
         default:
             break;

@@ -21,11 +21,13 @@ bool DestinationUsable() {
     char* dest = install_settings.dest_dir;
     size_t length = strnlen(dest, sizeof install_settings.dest_dir);
     int letter = dest[0] | 0x20;
-    if (length < 3 || letter < 'a' || letter > 'z' || dest[1] != ':' || dest[2] != '\\')
+    if (length < 3 || letter < 'a' || letter > 'z' || dest[1] != ':' || dest[2] != '\\') {
         return false;
+    }
     if (dest[length - 1] != '\\') {
-        if (length + 1 >= sizeof install_settings.dest_dir)
+        if (length + 1 >= sizeof install_settings.dest_dir) {
             return false;
+        }
         dest[length] = '\\';
         dest[length + 1] = 0;
     }
@@ -47,8 +49,9 @@ bool DestinationIsSource() {
 // marker files. 0 when every file was copied, 1 when one could not be, 2 when
 // the user abandoned the run at the low-space question.
 uint8_t RunInstallation() {
-    if (!DestinationUsable() || DestinationIsSource())
+    if (!DestinationUsable() || DestinationIsSource()) {
         return 1;
+    }
     uint64_t free = FreeDiskSpace(install_settings.dest_dir[0]);
     if (free <= total_bytes) {
         warning = 1;
@@ -56,8 +59,9 @@ uint8_t RunInstallation() {
         uint16_t answer = RunMenu(&low_space_menu);
         submenu = nullptr;
         warning = 0;
-        if (answer == 13)
+        if (answer == 13) {
             return 2;
+        }
     }
 
     active_menu = nullptr;
@@ -65,8 +69,9 @@ uint8_t RunInstallation() {
     footer_text = 18;
     submenu = &directory_panel;
     CreateDestinationPath();
-    for (uint32_t i = 0; i < install_settings.directory_count; ++i)
+    for (uint32_t i = 0; i < install_settings.directory_count; ++i) {
         CreateSubdirectory(i);
+    }
 
     submenu = &progress_panel;
     RemoveMarkerFiles();
@@ -81,8 +86,9 @@ uint8_t RunInstallation() {
         failed |= CopyInstallFile(i, done);
         done += entry.size;
     }
-    if (failed == 0)
+    if (failed == 0) {
         WriteMarkerFiles();
+    }
     submenu_centred = 0;
     return failed;
 }

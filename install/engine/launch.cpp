@@ -16,8 +16,9 @@ void LaunchProduct() {
     // which is where C:\ installed). A dest_dir without the drive form names
     // no directory to enter: the programs then run where the installer is.
     bool drive_form = length >= 3 && dest[1] == ':' && dest[2] == '\\';
-    if (length > 3 && dest[length - 1] == '\\')
+    if (length > 3 && dest[length - 1] == '\\') {
         dest[length - 1] = 0;
+    }
     if (drive_form) {
         dos_chdir(dest);
         unsigned drives = 0;

@@ -14,16 +14,19 @@ const char* const marker_names[] = {"CD_DRIVE.TXT", "LANGUAGE.TXT"};
 // still written.
 bool WriteMarker(const char* name, char value) {
     char path[PATH_SIZE];
-    if (!FormatPath(path, "%s%s", install_settings.dest_dir, name))
+    if (!FormatPath(path, "%s%s", install_settings.dest_dir, name)) {
         return false;
+    }
     uint16_t handle = 0;
-    if (dos_creat_staged(path, &handle) != 0)
+    if (dos_creat_staged(path, &handle) != 0) {
         return false;
+    }
     unsigned written = 0;
-    if (dos_write(handle, &value, 1, &written) != 0 || written != 1)
+    if (dos_write(handle, &value, 1, &written) != 0 || written != 1) {
         dos_close(handle);
-    else
+    } else {
         dos_commit(handle);
+    }
     return true;
 }
 
@@ -34,8 +37,9 @@ bool WriteMarker(const char* name, char value) {
 void RemoveMarkerFiles() {
     for (const char* name : marker_names) {
         char path[PATH_SIZE];
-        if (FormatPath(path, "%s%s", install_settings.dest_dir, name))
+        if (FormatPath(path, "%s%s", install_settings.dest_dir, name)) {
             dos_unlink(path);
+        }
     }
 }
 
@@ -43,9 +47,11 @@ void RemoveMarkerFiles() {
 // its CD) and LANGUAGE.TXT (the language digit), one byte each, no line
 // break. 1 when a file could not be created; LANGUAGE.TXT is then not tried.
 int WriteMarkerFiles() {
-    if (install_settings.product_from_cd && !WriteMarker(marker_names[0], source_drive))
+    if (install_settings.product_from_cd && !WriteMarker(marker_names[0], source_drive)) {
         return 1;
-    if (!WriteMarker(marker_names[1], static_cast<char>('0' + current_language)))
+    }
+    if (!WriteMarker(marker_names[1], static_cast<char>('0' + current_language))) {
         return 1;
+    }
     return 0;
 }

@@ -24,11 +24,13 @@ void MeasureInstallSize() {
             bool fits = FormatPath(path, "%c:%s%s", source_drive, source_dir, entry.name);
             if (!fits || dos_open(path, DOS_O_RDONLY, &handle) != 0) {
                 // A path too long to build is shown as far as it goes.
-                if (!fits)
+                if (!fits) {
                     snprintf(path, sizeof path, "%c:%s%s", source_drive, source_dir, entry.name);
+                }
                 char shown[PATH_SIZE * 4];
                 printf("\n\nERROR : Could not locate file '%s'.\n\n",
                        EscapeControls(path, shown, sizeof shown));
+                // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
                 exit(-1);
             }
             uint64_t length = 0;

@@ -9,9 +9,11 @@ const char* const colour_names[16] = {
 };
 
 int ColourIndex(const char* name) {
-    for (int i = 0; i < 16; ++i)
-        if (EqualIgnoringCase(name, colour_names[i]))
+    for (int i = 0; i < 16; ++i) {
+        if (EqualIgnoringCase(name, colour_names[i])) {
             return i;
+        }
+    }
     return 0;
 }
 

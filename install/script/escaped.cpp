@@ -8,12 +8,14 @@ const char* EscapeControls(const char* text, char* out, size_t size) {
         const auto byte = static_cast<unsigned char>(*p);
         const bool control = byte < 0x20 || byte == 0x7F;
         const size_t needed = control ? 4 : 1;
-        if (length + needed >= size)
+        if (length + needed >= size) {
             break;
-        if (control)
+        }
+        if (control) {
             snprintf(out + length, 5, "\\x%02X", byte);
-        else
+        } else {
             out[length] = *p;
+        }
         length += needed;
     }
     out[length] = '\0';

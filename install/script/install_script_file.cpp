@@ -8,6 +8,7 @@ void ReadInstallScript() {
     FILE* script = dos_fopen("install.set", "rb");
     if (script == nullptr) {
         std::printf("\n\nERROR : Couldn't open INSTALL.SET\n\n");
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
         std::exit(-1);
     }
     char message[SCRIPT_MESSAGE_SIZE];
@@ -15,6 +16,7 @@ void ReadInstallScript() {
     std::fclose(script);
     if (result != 0) {
         std::fputs(message, stdout);
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
         std::exit(-1);
     }
 }

@@ -36,8 +36,9 @@ void ExpandTextMacros(char* text, int language) {
     int length = 0;
     // Whatever does not fit in the expansion buffer is cut off.
     const auto append = [&](char c) {
-        if (length < EXPANSION_SIZE - 1)
+        if (length < EXPANSION_SIZE - 1) {
             expanded[length++] = c;
+        }
     };
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p != '$') {
@@ -45,12 +46,15 @@ void ExpandTextMacros(char* text, int language) {
             continue;
         }
         // A $ at the very end of the text has no letter and simply vanishes.
-        if (p[1] == '\0')
+        if (p[1] == '\0') {
             break;
+        }
         ++p;
-        if (const char* value = MacroValue(*p, language))
-            for (; *value != '\0'; ++value)
+        if (const char* value = MacroValue(*p, language)) {
+            for (; *value != '\0'; ++value) {
                 append(*value);
+            }
+        }
     }
     expanded[length] = '\0';
     std::memcpy(text, expanded, static_cast<size_t>(length) + 1);

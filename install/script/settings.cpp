@@ -38,12 +38,15 @@ void ResetInstallSettings() {
         }
         std::free(s.source_media[language]);
     }
-    for (uint32_t i = 0; i < s.file_count; ++i)
+    for (uint32_t i = 0; i < s.file_count; ++i) {
         std::free(s.files[i].name);
-    for (uint32_t i = 0; i < s.directory_count; ++i)
+    }
+    for (uint32_t i = 0; i < s.directory_count; ++i) {
         std::free(s.directories[i]);
-    for (int i = 0; i < s.run_program_count; ++i)
+    }
+    for (int i = 0; i < s.run_program_count; ++i) {
         std::free(s.run_programs[i]);
+    }
     std::free(s.source_dir);
     s = DefaultSettings();
 }

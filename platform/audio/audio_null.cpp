@@ -59,8 +59,9 @@ class NullOutput : public Output {
             }
             woken_ = false;
             if (stop_signal_.wait_for(lock, stop, poll_period,
-                                      [&stop] { return stop.stop_requested(); }))
+                                      [&stop] { return stop.stop_requested(); })) {
                 break;
+            }
             lock.unlock();
             consume_until(clock::now_us());
             lock.lock();
@@ -70,8 +71,9 @@ class NullOutput : public Output {
 
     // Mixes every frame that has fallen due by `now_us`, in blocks.
     void consume_until(uint64_t now_us) {
-        if (now_us < start_us_)
+        if (now_us < start_us_) {
             return;
+        }
         const uint64_t due = (now_us - start_us_) * mix_rate_hz / 1000000;
         while (consumed_ < due) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(due - consumed_, block_frames));

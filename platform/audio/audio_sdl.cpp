@@ -21,8 +21,9 @@ class DeviceOutput : public Output {
   public:
     explicit DeviceOutput(const sdl::Library& sdl) : sdl_(sdl) {}
     ~DeviceOutput() override {
-        if (device_ != 0)
+        if (device_ != 0) {
             sdl_.close_audio_device(device_);
+        }
         sdl_.quit_subsystem(SDL_INIT_AUDIO);
     }
     DeviceOutput(const DeviceOutput&) = delete;
@@ -31,8 +32,9 @@ class DeviceOutput : public Output {
     bool open() {
         SDL_AudioSpec preferred{};
         int rate = fallback_rate_hz;
-        if (sdl_.default_audio_info(nullptr, &preferred, 0) == 0 && preferred.freq > 0)
+        if (sdl_.default_audio_info(nullptr, &preferred, 0) == 0 && preferred.freq > 0) {
             rate = preferred.freq;
+        }
         SDL_AudioSpec want{};
         want.freq = rate;
         want.format = AUDIO_F32SYS;
@@ -42,8 +44,9 @@ class DeviceOutput : public Output {
         want.userdata = this;
         SDL_AudioSpec have{};
         device_ = sdl_.open_audio_device(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (device_ == 0)
+        if (device_ == 0) {
             return false;
+        }
         rate_hz_ = static_cast<unsigned>(have.freq);
         resampler_.emplace(rate_hz_, &mix);
         sdl_.pause_audio_device(device_, 0);
@@ -69,14 +72,17 @@ class DeviceOutput : public Output {
 
 std::unique_ptr<Output> open_device_output() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver && std::string_view(driver) == "dummy")
+    if (driver && std::string_view(driver) == "dummy") {
         return nullptr;
+    }
     const sdl::Library* sdl = sdl::library();
-    if (sdl == nullptr || sdl->init_subsystem(SDL_INIT_AUDIO) != 0)
+    if (sdl == nullptr || sdl->init_subsystem(SDL_INIT_AUDIO) != 0) {
         return nullptr;
+    }
     auto output = std::make_unique<DeviceOutput>(*sdl);
-    if (!output->open())
+    if (!output->open()) {
         return nullptr;
+    }
     return output;
 }
 

@@ -23,11 +23,13 @@ void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
 
 void silence_alsa() {
     void* alsa = dlopen(alsa_name, RTLD_NOW | RTLD_LOCAL);
-    if (alsa == nullptr)
+    if (alsa == nullptr) {
         return;
+    }
     decltype(&snd_lib_error_set_handler) set_handler = nullptr;
-    if (resolve(alsa, "snd_lib_error_set_handler", set_handler))
+    if (resolve(alsa, "snd_lib_error_set_handler", set_handler)) {
         set_handler(&quiet_alsa);
+    }
 }
 
 // Neither library is ever closed: the audio thread SDL starts may outlive
@@ -35,8 +37,9 @@ void silence_alsa() {
 const Library* load() {
     silence_alsa();
     void* handle = dlopen(sdl_name, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    if (handle == nullptr) {
         return nullptr;
+    }
     static Library functions{};
     const bool complete = resolve(handle, "SDL_InitSubSystem", functions.init_subsystem) &&
                           resolve(handle, "SDL_QuitSubSystem", functions.quit_subsystem) &&

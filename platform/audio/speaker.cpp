@@ -14,8 +14,9 @@ class Tone : public audio::Source {
     void set_frequency(unsigned hz) { frequency_hz_ = hz; }
 
     void render(float* out, size_t frames, unsigned rate_hz) override {
-        if (rate_hz == 0)
+        if (rate_hz == 0) {
             return;
+        }
         const double step = static_cast<double>(frequency_hz_.load()) / rate_hz;
         for (size_t i = 0; i < frames; ++i) {
             const float v = phase_ < 0.5 ? level : -level;

@@ -22,14 +22,17 @@ int getch() {
     for (;;) {
         platform::screen::present(false);
         input::poll();
-        if (input::key_waiting())
+        if (input::key_waiting()) {
             return input::take_key();
-        if (input::scripted())
+        }
+        if (input::scripted()) {
             throw std::runtime_error("getch: the scripted keys have run out");
+        }
         if (input::ended()) {
             // Standard input has run dry while the program waits for a key:
             // no key can ever come, so the program ends rather than hang.
             std::fputs("\nStandard input ended while a key was awaited.\n", stderr);
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
             std::exit(1);
         }
         input::wait(input::forever);

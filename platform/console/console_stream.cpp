@@ -6,6 +6,7 @@
 #include "console/teletype.h"
 #include "console/terminal_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +26,9 @@ void write_all(int fd, const char* bytes, size_t length) {
     while (length > 0) {
         const ssize_t n = ::write(fd, bytes, length);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return;
         }
         bytes += n;
@@ -43,8 +45,9 @@ void write_console(const char* bytes, size_t length);
 // act on a terminal: any other control byte, ESC above all, shows its PC
 // glyph, so that no text a program prints can become a terminal command.
 void write_plain(const char* bytes, size_t length) {
-    if (plain_fd < 0)
+    if (plain_fd < 0) {
         return;
+    }
     if (!terminal_writer::available()) {
         write_all(plain_fd, bytes, length);
         return;
@@ -54,10 +57,11 @@ void write_plain(const char* bytes, size_t length) {
         const auto byte = static_cast<uint8_t>(bytes[i]);
         const bool plain = byte >= 0x20 && byte < 0x7F;
         const bool line_control = byte != 0 && std::strchr("\r\n\t\b\a", byte) != nullptr;
-        if (plain || line_control)
+        if (plain || line_control) {
             text += static_cast<char>(byte);
-        else
+        } else {
             cp437::append_utf8(text, byte);
+        }
     }
     write_all(plain_fd, text.data(), text.size());
 }
@@ -69,13 +73,15 @@ void write_console(const char* bytes, size_t length) {
     if (screen::is_up()) {
         for (size_t i = 0; i < length; ++i) {
             // The C library writes a line end as CR LF on the console.
-            if (bytes[i] == '\n')
+            if (bytes[i] == '\n') {
                 teletype::write('\r');
+            }
             teletype::write(static_cast<uint8_t>(bytes[i]));
         }
     }
-    if (!screen::is_up() || !terminal_writer::available())
+    if (!screen::is_up() || !terminal_writer::available()) {
         write_plain(bytes, length);
+    }
 }
 
 ssize_t cookie_write(void*, const char* bytes, size_t length) {
@@ -86,8 +92,9 @@ ssize_t cookie_write(void*, const char* bytes, size_t length) {
 // Echo of typed input: in the page, or on the terminal's plain lines; input
 // from a script is not echoed.
 void echo(const char* text) {
-    if (screen::is_up() || terminal_writer::available())
+    if (screen::is_up() || terminal_writer::available()) {
         write_console(text, std::strlen(text));
+    }
 }
 
 // The next key, or -1 when no key will ever come.
@@ -95,10 +102,12 @@ int next_key() {
     for (;;) {
         screen::present(false);
         input::poll();
-        if (input::key_waiting())
+        if (input::key_waiting()) {
             return input::take_key();
-        if (input::scripted() || input::ended())
+        }
+        if (input::scripted() || input::ended()) {
             return -1;
+        }
         input::wait(input::idle_sleep_us);
     }
 }
@@ -109,8 +118,9 @@ bool read_line(std::string& line) {
     line.clear();
     for (;;) {
         const int key = next_key();
-        if (key < 0)
+        if (key < 0) {
             return !line.empty();
+        }
         if (key == 0) {
             next_key(); // an extended key's scan code: no place in a line
             continue;
@@ -127,8 +137,9 @@ bool read_line(std::string& line) {
             }
             continue;
         }
-        if (key < 0x20 || line.size() >= line_limit)
+        if (key < 0x20 || line.size() >= line_limit) {
             continue;
+        }
         line += static_cast<char>(key);
         const char typed[2] = {static_cast<char>(key), '\0'};
         echo(typed);
@@ -136,10 +147,11 @@ bool read_line(std::string& line) {
 }
 
 ssize_t cookie_read(void*, char* buffer, size_t size) {
-    if (unread_input.empty() && !read_line(unread_input))
+    if (unread_input.empty() && !read_line(unread_input)) {
         return 0;
+    }
     const size_t n = std::min(size, unread_input.size());
-    std::memcpy(buffer, unread_input.data(), n);
+    std::copy_n(unread_input.data(), n, buffer);
     unread_input.erase(0, n);
     return static_cast<ssize_t>(n);
 }
@@ -147,8 +159,9 @@ ssize_t cookie_read(void*, char* buffer, size_t size) {
 } // namespace
 
 void route() {
-    if (plain_fd >= 0)
+    if (plain_fd >= 0) {
         return;
+    }
     terminal_writer::available(); // decided while stdout is still the terminal
     std::fflush(stdout);
     plain_fd = dup(STDOUT_FILENO);
@@ -156,8 +169,9 @@ void route() {
     cookie_io_functions_t input_functions{cookie_read, nullptr, nullptr, nullptr};
     FILE* out = fopencookie(nullptr, "w", output);
     FILE* in = fopencookie(nullptr, "r", input_functions);
-    if (out == nullptr || in == nullptr)
+    if (out == nullptr || in == nullptr) {
         return;
+    }
     setvbuf(out, nullptr, _IONBF, 0);
     stdout = out;
     stdin = in;

@@ -41,8 +41,9 @@ char32_t to_unicode(uint8_t byte) {
 int from_unicode(char32_t code_point) {
     // From the top, so that a blank is 0x20 rather than 0x00.
     for (int byte = 255; byte >= 0; --byte) {
-        if (glyphs[static_cast<size_t>(byte)] == code_point)
+        if (glyphs[static_cast<size_t>(byte)] == code_point) {
             return byte;
+        }
     }
     return -1;
 }

@@ -20,8 +20,9 @@ std::vector<int> numbers(const std::string& params) {
         if (c >= '0' && c <= '9') {
             value = value * 10 + (c - '0');
             any = true;
-            if (value > 1000000)
+            if (value > 1000000) {
                 value = 1000000;
+            }
         } else if (c == ';') {
             out.push_back(any ? value : 0);
             value = 0;
@@ -122,8 +123,9 @@ void Decoder::feed(uint8_t byte, uint64_t now_us) {
     pending_ += static_cast<char>(byte);
     const size_t n = pending_.size();
     if (n == 2) {
-        if (byte == '[' || byte == 'O')
+        if (byte == '[' || byte == 'O') {
             return;
+        }
         // Esc and then something that starts no sequence: two keys (this is
         // also how Alt with a key arrives).
         sequence_done();
@@ -133,26 +135,30 @@ void Decoder::feed(uint8_t byte, uint64_t now_us) {
     }
     if (pending_[1] == 'O') {
         const int key = letter_key(static_cast<char>(byte));
-        if (key >= 0)
+        if (key >= 0) {
             extended(static_cast<uint8_t>(key));
+        }
         sequence_done();
         return;
     }
     // CSI. The Linux console sends F1-F5 as Esc [ [ A..E.
     if (pending_[2] == '[') {
         if (n == 4) {
-            if (byte >= 'A' && byte <= 'E')
+            if (byte >= 'A' && byte <= 'E') {
                 extended(static_cast<uint8_t>(scan::f1 + (byte - 'A')));
+            }
             sequence_done();
         }
         return;
     }
     // An old-style mouse report (Esc [ M and three bytes) is read and dropped.
-    if (pending_[2] == 'M' && n == 3)
+    if (pending_[2] == 'M' && n == 3) {
         return;
+    }
     if (pending_.size() > 3 && pending_[2] == 'M') {
-        if (n == 6)
+        if (n == 6) {
             sequence_done();
+        }
         return;
     }
     if (byte >= 0x40 && byte <= 0x7E) {
@@ -161,24 +167,28 @@ void Decoder::feed(uint8_t byte, uint64_t now_us) {
         csi(params, static_cast<char>(byte));
         return;
     }
-    if (byte < 0x20 || byte > 0x3F || n > longest_sequence)
+    if (byte < 0x20 || byte > 0x3F || n > longest_sequence) {
         sequence_done(); // not a sequence any terminal sends: dropped
+    }
 }
 
 void Decoder::csi(const std::string& params, char final_byte) {
     if (!params.empty() && params[0] == '<') {
-        if (final_byte != 'M' && final_byte != 'm')
+        if (final_byte != 'M' && final_byte != 'm') {
             return;
+        }
         const std::vector<int> v = numbers(params.substr(1));
-        if (v.size() != 3 || v[1] < 1 || v[2] < 1)
+        if (v.size() != 3 || v[1] < 1 || v[2] < 1) {
             return;
+        }
         mouse.push_back(MouseReport{v[0], v[1] - 1, v[2] - 1, final_byte == 'm'});
         return;
     }
     if (final_byte == '~') {
         const int key = tilde_key(numbers(params)[0]);
-        if (key >= 0)
+        if (key >= 0) {
             extended(static_cast<uint8_t>(key));
+        }
         return;
     }
     if (final_byte == 'Z') {
@@ -186,8 +196,9 @@ void Decoder::csi(const std::string& params, char final_byte) {
         return;
     }
     const int key = letter_key(final_byte);
-    if (key >= 0)
+    if (key >= 0) {
         extended(static_cast<uint8_t>(key));
+    }
 }
 
 void Decoder::plain(uint8_t byte) {
@@ -197,8 +208,9 @@ void Decoder::plain(uint8_t byte) {
             if (--utf8_needed_ == 0) {
                 // A character the PC has no glyph for cannot be typed.
                 const int pc = cp437::from_unicode(utf8_value_);
-                if (pc >= 0x80)
+                if (pc >= 0x80) {
                     keys.push_back(static_cast<uint8_t>(pc));
+                }
             }
             return;
         }
@@ -223,19 +235,22 @@ void Decoder::plain(uint8_t byte) {
 }
 
 void Decoder::expire(uint64_t now_us) {
-    if (pending_.empty() || now_us - pending_since_us_ < lone_escape_us)
+    if (pending_.empty() || now_us - pending_since_us_ < lone_escape_us) {
         return;
+    }
     // Esc alone; what followed it (an unfinished sequence) was typed keys.
     const std::string rest = pending_.substr(1);
     sequence_done();
     keys.push_back(escape);
-    for (char c : rest)
+    for (char c : rest) {
         plain(static_cast<uint8_t>(c));
+    }
 }
 
 std::optional<uint64_t> Decoder::deadline_us() const {
-    if (pending_.empty())
+    if (pending_.empty()) {
         return std::nullopt;
+    }
     return pending_since_us_ + lone_escape_us;
 }
 

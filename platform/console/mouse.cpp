@@ -72,8 +72,9 @@ void note_release(unsigned before, unsigned after, int column, int row) {
 
 void set_buttons(unsigned buttons, int column, int row) {
     State& s = state();
-    if (buttons == s.latest)
+    if (buttons == s.latest) {
         return;
+    }
     s.latest = buttons;
     s.pending.push_back({buttons, column, row});
     if (s.pending.size() > pending_limit) {
@@ -88,11 +89,13 @@ void set_buttons(unsigned buttons, int column, int row) {
 // 32 marks motion and 64 the wheel, which the PC mouse does not have.
 void apply(const keys::MouseReport& report) {
     move_to(report.column, report.row);
-    if (report.code & (32 | 64))
+    if (report.code & (32 | 64)) {
         return;
+    }
     const unsigned which = static_cast<unsigned>(report.code) & 3;
-    if (which == 3)
+    if (which == 3) {
         return;
+    }
     const unsigned bit = which == 0 ? left_bit : which == 1 ? middle_bit : right_bit;
     const unsigned buttons = report.release ? (state().latest & ~bit) : (state().latest | bit);
     set_buttons(buttons, report.column, report.row);
@@ -105,8 +108,9 @@ namespace mouse_state {
 void poll() {
     input::idle_poll();
     keys::MouseReport report{};
-    while (input::take_mouse(report))
+    while (input::take_mouse(report)) {
         apply(report);
+    }
 }
 
 bool present() {
@@ -127,8 +131,9 @@ void reset() {
 
 Buttons read_buttons() {
     State& s = state();
-    if (s.pending.empty())
+    if (s.pending.empty()) {
         return {s.seen, s.column, s.row};
+    }
     const Buttons next = s.pending.front();
     s.pending.pop_front();
     note_release(s.seen, next.state, next.column, next.row);
@@ -138,8 +143,9 @@ Buttons read_buttons() {
 
 Releases take_releases(unsigned button) {
     State& s = state();
-    if (button >= s.releases.size())
+    if (button >= s.releases.size()) {
         return {0, s.column, s.row};
+    }
     const Releases r = s.releases[button];
     s.releases[button].count = 0;
     return r;
@@ -152,8 +158,9 @@ void take_motion(int& columns, int& rows) {
     // A pointer at rest reports nothing, wherever the origin stands: a
     // program that clamps its own cell and sets the position is not sent
     // the same motion again and again.
-    if (!s.moved)
+    if (!s.moved) {
         return;
+    }
     columns = s.column - s.origin_column;
     rows = s.row - s.origin_row;
     s.origin_column = s.column;

@@ -26,11 +26,13 @@ std::string size_text(int rows, int columns) {
 } // namespace
 
 bool fits(int rows, int columns) {
-    if (rows <= 0)
+    if (rows <= 0) {
         return true; // a blank screen fits any terminal
+    }
     const terminal_writer::Size now = terminal_writer::size();
-    if (now.rows <= 0 || now.columns <= 0)
+    if (now.rows <= 0 || now.columns <= 0) {
         return true; // no size known: nothing to wait for
+    }
     return now.rows >= rows && now.columns >= columns;
 }
 
@@ -62,6 +64,7 @@ void wait(int rows, int columns) {
             if (write(STDERR_FILENO, message.data(), message.size()) < 0) {
                 // Nothing more to tell.
             }
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
             std::exit(1);
         }
     }

@@ -23,8 +23,9 @@ std::string& record() {
 
 void scroll_up() {
     const int rows = video::rows();
-    for (int row = 1; row < rows; ++row)
-        std::memmove(screen::cell(0, row - 1), screen::cell(0, row), video::columns * 2);
+    for (int row = 1; row < rows; ++row) {
+        std::memmove(screen::cell(0, row - 1), screen::cell(0, row), size_t{video::columns} * 2);
+    }
     for (int column = 0; column < video::columns; ++column) {
         uint8_t* c = screen::cell(column, rows - 1);
         c[0] = ' ';
@@ -46,8 +47,9 @@ void line_feed(int column, int row) {
 void write(uint8_t character) {
     std::string& text = record();
     text += static_cast<char>(character);
-    if (text.size() > transcript_limit)
+    if (text.size() > transcript_limit) {
         text.erase(0, text.size() - transcript_limit);
+    }
 
     const int rows = video::rows();
     // A cursor moved off the page writes from its nearest corner.
@@ -69,10 +71,11 @@ void write(uint8_t character) {
     default:
         // The character only; the cell keeps its attribute.
         screen::cell(column, row)[0] = character;
-        if (column + 1 < video::columns)
+        if (column + 1 < video::columns) {
             screen::set_cursor_position(column + 1, row);
-        else
+        } else {
             line_feed(0, row);
+        }
         break;
     }
 }

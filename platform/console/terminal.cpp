@@ -65,28 +65,32 @@ void restore_at_exit(int status) {
     if (up && status != 0 && terminal_writer::available()) {
         const std::string& text = teletype::transcript();
         console_stream::write_plain(text.data(), text.size());
-        if (!text.empty() && text.back() != '\n')
+        if (!text.empty() && text.back() != '\n') {
             console_stream::write_plain("\n", 1);
+        }
     }
 }
 
 void suspend() {
-    if (suspended)
+    if (suspended) {
         return;
+    }
     suspended = true;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &interrupt_before);
     sigaction(SIGQUIT, &ignore, &quit_before);
-    if (screen::is_up())
+    if (screen::is_up()) {
         screen::present(true);
+    }
     terminal_writer::close();
 }
 
 void resume() {
-    if (!suspended)
+    if (!suspended) {
         return;
+    }
     suspended = false;
     sigaction(SIGINT, &interrupt_before, nullptr);
     sigaction(SIGQUIT, &quit_before, nullptr);
@@ -108,14 +112,16 @@ void attach_hooks() {
 
 void install_restore_handlers() {
     static bool installed = false;
-    if (installed)
+    if (installed) {
         return;
+    }
     installed = true;
     struct sigaction action {};
     action.sa_handler = on_ending_signal;
     sigemptyset(&action.sa_mask);
-    for (int signal_number : ending_signals)
+    for (int signal_number : ending_signals) {
         sigaction(signal_number, &action, nullptr);
+    }
     struct sigaction stop {};
     stop.sa_handler = on_stop;
     sigemptyset(&stop.sa_mask);

@@ -39,7 +39,7 @@ struct State {
     bool shown_blank = true;
     uint64_t last_present_us = 0;
     // What the terminal shows, cell by cell (character | attribute << 8).
-    std::vector<uint32_t> shown = std::vector<uint32_t>(screen::max_rows * columns, unknown_cell);
+    std::vector<uint32_t> shown = std::vector<uint32_t>(size_t{screen::max_rows} * columns, unknown_cell);
     // The page as it was when the screen was last not the program's, to see
     // a program take it by writing the page directly.
     std::vector<uint8_t> untouched = std::vector<uint8_t>(page_bytes, 0);
@@ -71,8 +71,9 @@ const uint8_t* page() {
 // that asks sizes its screen to what the user sees; 25 without a terminal.
 int terminal_rows() {
     const int height = terminal_writer::size().rows;
-    if (height <= 0)
+    if (height <= 0) {
         return 25;
+    }
     return std::clamp(height, 1, screen::max_rows);
 }
 
@@ -91,10 +92,11 @@ size_t used_bytes() {
 int drawn_rows(const uint8_t* bytes, int rows) {
     for (int row = rows - 1; row >= 0; --row) {
         for (int column = 0; column < columns; ++column) {
-            const size_t i = static_cast<size_t>(row * columns + column);
+            const size_t i = size_t(row) * columns + size_t(column);
             const uint32_t value = bytes[i * 2] | (bytes[i * 2 + 1] << 8);
-            if (value != blank_cell && value != 0)
+            if (value != blank_cell && value != 0) {
                 return row + 1;
+            }
         }
     }
     return 0;
@@ -118,14 +120,16 @@ bool is_up() {
 }
 
 void check_touched() {
-    if (!state().up && touched())
+    if (!state().up && touched()) {
         take();
+    }
 }
 
 void take() {
     State& s = state();
-    if (s.up)
+    if (s.up) {
         return;
+    }
     s.up = true;
     s.rows_when_taken = terminal_rows();
     forget_shown();
@@ -136,8 +140,9 @@ void take() {
 
 void give_back() {
     State& s = state();
-    if (!s.up)
+    if (!s.up) {
         return;
+    }
     s.up = false;
     terminal_writer::close();
     std::memcpy(s.untouched.data(), page(), page_bytes);
@@ -177,8 +182,9 @@ void set_cursor_shape(uint16_t shape) {
 void present(bool force) {
     State& s = state();
     check_touched();
-    if (!s.up || !terminal_writer::is_open())
+    if (!s.up || !terminal_writer::is_open()) {
         return;
+    }
     if (continue_pending.exchange(false)) {
         terminal_writer::continued();
         terminal_writer::resized();
@@ -189,8 +195,9 @@ void present(bool force) {
         forget_shown();
     }
     const uint64_t now = clock::now_us();
-    if (!force && s.presented && !s.shown_blank && now - s.last_present_us < frame_us)
+    if (!force && s.presented && !s.shown_blank && now - s.last_present_us < frame_us) {
         return; // folded into the next update
+    }
     const int rows = page_rows();
     const uint8_t* bytes = page();
     const size_t used = used_bytes();
@@ -201,8 +208,9 @@ void present(bool force) {
     if (!s.finishing && !room::fits(drawn_rows(bytes, rows), columns)) {
         // The notice stands in for the page until the terminal has grown:
         // updates asked for meanwhile (while waiting for keys) are not sent.
-        if (s.waiting_for_room)
+        if (s.waiting_for_room) {
             return;
+        }
         s.waiting_for_room = true;
         room::wait(drawn_rows(bytes, rows), columns);
         s.waiting_for_room = false;
@@ -212,11 +220,12 @@ void present(bool force) {
     bool blank = true;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const size_t i = static_cast<size_t>(row * columns + column);
+            const size_t i = size_t(row) * columns + size_t(column);
             const uint32_t value = bytes[i * 2] | (bytes[i * 2 + 1] << 8);
             blank = blank && (value == blank_cell || value == 0);
-            if (s.shown[i] == value)
+            if (s.shown[i] == value) {
                 continue;
+            }
             s.shown[i] = value;
             terminal_writer::put(column, row, bytes[i * 2], bytes[i * 2 + 1]);
         }
@@ -236,8 +245,9 @@ void present(bool force) {
 bool page_changed() {
     State& s = state();
     const size_t n = used_bytes();
-    if (std::memcmp(page(), s.last_seen.data(), n) == 0)
+    if (std::memcmp(page(), s.last_seen.data(), n) == 0) {
         return false;
+    }
     std::memcpy(s.last_seen.data(), page(), n);
     return true;
 }
@@ -253,8 +263,9 @@ void note_resize() {
 void finish() {
     // The last update waits for nothing: what does not fit is not shown.
     state().finishing = true;
-    if (state().up)
+    if (state().up) {
         present(true);
+    }
     terminal_writer::close();
 }
 
@@ -264,8 +275,9 @@ namespace video {
 
 int rows() {
     const State& s = state();
-    if (s.rows_override > 0)
+    if (s.rows_override > 0) {
         return s.rows_override;
+    }
     return s.up ? s.rows_when_taken : terminal_rows();
 }
 
@@ -275,8 +287,9 @@ void present() {
 
 bool update_due() {
     const State& s = state();
-    if (!s.up || !terminal_writer::is_open() || !s.presented || s.shown_blank)
+    if (!s.up || !terminal_writer::is_open() || !s.presented || s.shown_blank) {
         return true;
+    }
     return clock::now_us() - s.last_present_us >= frame_us;
 }
 

@@ -23,8 +23,9 @@ void set_mode(REGS& regs) {
         return;
     }
     screen::take();
-    if ((regs.h.al & keep_memory_bit) == 0)
+    if ((regs.h.al & keep_memory_bit) == 0) {
         screen::clear_page();
+    }
     screen::set_cursor_position(0, 0);
     screen::set_cursor_shape(screen::default_cursor_shape);
 }

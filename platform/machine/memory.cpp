@@ -58,7 +58,7 @@ std::array<uint8_t, mapped_size>& storage() {
 
 std::atomic_ref<uint32_t> vector_entry(unsigned no) {
     return std::atomic_ref<uint32_t>(
-        *reinterpret_cast<uint32_t*>(storage().data() + (no % vector_count) * 4));
+        *reinterpret_cast<uint32_t*>(storage().data() + size_t{no % vector_count} * 4));
 }
 
 } // namespace

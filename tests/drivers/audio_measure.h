@@ -19,8 +19,9 @@ constexpr double rate_hz = platform::audio::mix_rate_hz;
 
 inline std::vector<double> mono(const std::vector<float>& stereo) {
     std::vector<double> out(stereo.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i)
+    for (size_t i = 0; i < out.size(); ++i) {
         out[i] = 0.5 * (double(stereo[2 * i]) + double(stereo[2 * i + 1]));
+    }
     return out;
 }
 
@@ -29,11 +30,13 @@ inline void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
+        for (; j & bit; bit >>= 1) {
             j ^= bit;
+        }
         j ^= bit;
-        if (i < j)
+        if (i < j) {
             std::swap(a[i], a[j]);
+        }
     }
     for (size_t len = 2; len <= n; len <<= 1) {
         const double angle = -2 * M_PI / double(len);
@@ -66,31 +69,35 @@ inline std::vector<double> band_spectrum(const std::vector<float>& stereo) {
             frame[i] = x[start + i] * hann;
         }
         fft(frame);
-        for (size_t k = 0; k < window / 2; ++k)
+        for (size_t k = 0; k < window / 2; ++k) {
             power[k] += std::norm(frame[k]);
+        }
     }
     std::vector<double> band(bands, 1e-12);
     for (size_t k = 1; k < window / 2; ++k) {
         const double hz = double(k) * rate_hz / double(window);
         const double index = 3 * std::log2(hz / 40.0);
-        if (index >= 0 && index < double(bands))
+        if (index >= 0 && index < double(bands)) {
             band[size_t(index)] += power[k];
+        }
     }
     double mean = 0;
     for (double& b : band) {
         b = 10 * std::log10(b);
         mean += b / double(bands);
     }
-    for (double& b : band)
+    for (double& b : band) {
         b -= mean;
+    }
     return band;
 }
 
 // The root-mean-square difference of two band spectra, in dB.
 inline double spectral_distance(const std::vector<double>& a, const std::vector<double>& b) {
     double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < a.size(); ++i) {
         sum += (a[i] - b[i]) * (a[i] - b[i]);
+    }
     return std::sqrt(sum / double(a.size()));
 }
 
@@ -116,12 +123,14 @@ inline double fundamental_hz(const std::vector<float>& stereo, double from_s, do
     const size_t to = std::min(all.size(), size_t(to_s * rate_hz));
     const std::vector<double> x(all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(to));
     std::vector<double> grid;
-    for (double hz = 100; hz <= 2000; hz += 2)
+    for (double hz = 100; hz <= 2000; hz += 2) {
         grid.push_back(magnitude_at(x, hz));
+    }
     const double strongest = *std::max_element(grid.begin(), grid.end());
     for (size_t i = 1; i + 1 < grid.size(); ++i) {
-        if (grid[i] < strongest / 5 || grid[i] < grid[i - 1] || grid[i] < grid[i + 1])
+        if (grid[i] < strongest / 5 || grid[i] < grid[i - 1] || grid[i] < grid[i + 1]) {
             continue;
+        }
         const double centre = 100 + 2 * double(i);
         double best_hz = centre, best = 0;
         for (double hz = centre - 2; hz <= centre + 2; hz += 0.05) {

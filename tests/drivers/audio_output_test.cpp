@@ -17,8 +17,9 @@ class Level : public platform::audio::Source {
     explicit Level(float level) : level_(level) {}
     void render(float* out, size_t frames, unsigned rate_hz) override {
         EXPECT_EQ(rate_hz, platform::audio::mix_rate_hz);
-        for (size_t i = 0; i < 2 * frames; ++i)
+        for (size_t i = 0; i < 2 * frames; ++i) {
             out[i] += level_;
+        }
         rendered += frames;
     }
     size_t rendered = 0;
@@ -45,8 +46,9 @@ TEST_F(NullOutput, ConsumesTheMixInRealTimeByTheClock) {
     const platform::Registration attached = platform::audio::attach(source);
     EXPECT_FALSE(platform::audio::device_open());
     EXPECT_EQ(platform::audio::rate_hz(), platform::audio::mix_rate_hz);
-    for (const uint64_t step_us : {1000u, 12345u, 500000u, 486655u})
+    for (const uint64_t step_us : {1000u, 12345u, 500000u, 486655u}) {
         platform::clock::advance_us(step_us);
+    }
     EXPECT_EQ(source.rendered, 22050u) << "one second of frames";
     ASSERT_EQ(tapped.size(), 2u * 22050u);
     EXPECT_EQ(tapped.front(), 0.25f);
@@ -139,7 +141,7 @@ void counting_mix(float* out, size_t frames) {
 TEST(Resampler, AtTheMixRateFramesPassUnchangedOneFrameLate) {
     counted = 0;
     platform::audio::internal::Resampler resampler(platform::audio::mix_rate_hz, &counting_mix);
-    std::vector<float> out(2 * 300);
+    std::vector<float> out(size_t{2} * 300);
     resampler.fill(out.data(), 300);
     for (size_t i = 1; i < 300; ++i) {
         ASSERT_EQ(out[2 * i], float(i - 1)) << "frame " << i;
@@ -150,27 +152,29 @@ TEST(Resampler, AtTheMixRateFramesPassUnchangedOneFrameLate) {
 TEST(Resampler, AtTwiceTheRateEveryOtherFrameLiesBetween) {
     counted = 0;
     platform::audio::internal::Resampler resampler(2 * platform::audio::mix_rate_hz, &counting_mix);
-    std::vector<float> out(2 * 400);
+    std::vector<float> out(size_t{2} * 400);
     resampler.fill(out.data(), 200);
     resampler.fill(out.data() + 400, 200);
-    for (size_t i = 2; i < 400; ++i)
+    for (size_t i = 2; i < 400; ++i) {
         ASSERT_EQ(out[2 * i], float(i) / 2 - 1) << "frame " << i;
+    }
 }
 
 TEST(Resampler, PullsTheMixAtItsOwnRate) {
     for (const unsigned rate_hz : {44100u, 48000u, 96000u, 11025u}) {
         counted = 0;
         platform::audio::internal::Resampler resampler(rate_hz, &counting_mix);
-        std::vector<float> out(2 * 4800);
-        for (int i = 0; i < 10; ++i)
+        std::vector<float> out(size_t{2} * 4800);
+        for (int i = 0; i < 10; ++i) {
             resampler.fill(out.data(), 4800);
+        }
         const double expected = 48000.0 * platform::audio::mix_rate_hz / rate_hz;
         EXPECT_NEAR(double(counted), expected,
                     double(platform::audio::internal::Resampler::block_frames) + 1)
             << rate_hz << " Hz";
         // The output walks the mix evenly: the last frame sits where the
         // rate says.
-        EXPECT_NEAR(out[2 * 4799], expected - 2, 1.0) << rate_hz << " Hz";
+        EXPECT_NEAR(out[size_t{2} * 4799], expected - 2, 1.0) << rate_hz << " Hz";
     }
 }
 

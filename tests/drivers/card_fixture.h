@@ -51,8 +51,9 @@ class CardTest : public ::testing::Test {
         std::memcpy(linear(uint32_t{driver_segment_} << 4), image.data(), image.size());
         image_length_ = image.size();
         platform::memory::set_vector(0x66, driver_segment_, 2);
-        for (auto& segment : sample_segments_)
+        for (auto& segment : sample_segments_) {
             segment = platform::memory::allocate_dos_block(0x1000);
+        }
         ASSERT_EQ(call(0).h.al, 0);
         ASSERT_EQ(call(2, 0, 0, host_divisor).h.al, 0);
         ASSERT_EQ(call(16, 0, 0, 22050).h.al, 0);
@@ -141,15 +142,17 @@ class CardTest : public ::testing::Test {
             call(3);
             tick_clocks_ += divisor;
             const uint64_t due_us = tick_clocks_ * 1000000 / 1193182;
-            if (due_us > platform::clock::now_us())
+            if (due_us > platform::clock::now_us()) {
                 platform::clock::advance_us(due_us - platform::clock::now_us());
+            }
         }
     }
 
     float peak_since(size_t frame) const {
         float peak = 0;
-        for (size_t i = 2 * frame; i < frames_.size(); ++i)
+        for (size_t i = 2 * frame; i < frames_.size(); ++i) {
             peak = std::max(peak, std::fabs(frames_[i]));
+        }
         return peak;
     }
 

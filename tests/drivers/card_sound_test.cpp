@@ -33,23 +33,28 @@ const std::vector<float>& rendered(const drivers::CardInfo& card, drivers::CardI
     static std::map<std::pair<drivers::CardId, drivers::CardId>, std::vector<float>> kept;
     const auto key = std::make_pair(card.id, tune_of);
     auto it = kept.find(key);
-    if (it == kept.end())
+    if (it == kept.end()) {
         it = kept.emplace(key, frames_of(tools::render_tune(card, tools::demo_tune(tune_of)), card))
                  .first;
+    }
     return it->second;
 }
 
 float peak(const std::vector<float>& frames) {
     float p = 0;
-    for (float f : frames)
+    for (float f : frames) {
         p = std::max(p, std::fabs(f));
+    }
     return p;
 }
 
 class CardSound : public ::testing::Test {
   protected:
     // Card 6 renders itself only without an external synthesiser.
-    void SetUp() override { unsetenv("TONEBENCH_MIDI_OUT"); }
+    void SetUp() override {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
+        unsetenv("TONEBENCH_MIDI_OUT");
+    }
 };
 
 TEST_F(CardSound, EachCardPlaysItsDemoTuneAudiblyForAsLongAsTheFileSays) {
@@ -58,7 +63,7 @@ TEST_F(CardSound, EachCardPlaysItsDemoTuneAudiblyForAsLongAsTheFileSays) {
         const auto tune = drivers::read_midi_file(bytes.data(), bytes.size());
         ASSERT_TRUE(tune);
         const auto& frames = rendered(card, card.id);
-        const double seconds = double(frames.size() / 2) / audio_measure::rate_hz;
+        const double seconds = double(frames.size()) / 2.0 / audio_measure::rate_hz;
         EXPECT_NEAR(seconds, tune->length_s, tick_s) << card.title;
         EXPECT_GT(peak(frames), 0.05f) << card.title;
     }
@@ -99,7 +104,7 @@ TEST_F(CardSound, TheSixCardsSoundUnlikeEachOtherOnOneTune) {
                   same_card_limit_db)
             << card.title << " against itself";
     }
-    for (size_t a = 0; a < spectra.size(); ++a)
+    for (size_t a = 0; a < spectra.size(); ++a) {
         for (size_t b = a + 1; b < spectra.size(); ++b) {
             const double db = audio_measure::spectral_distance(spectra[a], spectra[b]);
             std::printf("card %d against card %d: %.2f dB\n", int(all_cards[a]) + 1,
@@ -108,6 +113,7 @@ TEST_F(CardSound, TheSixCardsSoundUnlikeEachOtherOnOneTune) {
                 << "card " << int(all_cards[a]) + 1 << " against card "
                 << int(all_cards[b]) + 1;
         }
+    }
 }
 
 TEST_F(CardSound, TheSixCardsDemoTunesAreWithin2DbOfEachOtherInLoudness) {

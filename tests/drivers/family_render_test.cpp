@@ -41,8 +41,9 @@ std::vector<float> middle_second(drivers::CardId id, uint8_t program, uint8_t no
     const auto& frames = std::get<tools::Rendering>(result).frames;
     std::vector<float> mono;
     for (size_t i = size_t(0.2 * rate_hz); i < size_t(1.2 * rate_hz) && 2 * i + 1 < frames.size();
-         ++i)
+         ++i) {
         mono.push_back(0.5f * (frames[2 * i] + frames[2 * i + 1]));
+    }
     return mono;
 }
 
@@ -79,8 +80,9 @@ TEST(FamilyRender, AProgramChangeChangesTheFmTimbre) {
 
 TEST(FamilyRender, AProgramFreepatsLacksStillSoundsOnCard3) {
     const auto config = drivers::find_patch_config();
-    if (config.empty())
+    if (config.empty()) {
         GTEST_SKIP() << "no freepats (install freepats)";
+    }
     const auto set = drivers::load_patch_set(config);
     ASSERT_TRUE(set);
     for (uint8_t program : {3, 10, 100}) {

@@ -26,8 +26,9 @@ Bytes tune_of(const std::vector<std::pair<int, Bytes>>& events) {
     for (const auto& [tick, bytes] : events) {
         const auto delta = static_cast<uint32_t>(tick - now);
         now = tick;
-        if (delta >= 0x80)
+        if (delta >= 0x80) {
             out.push_back(uint8_t(0x80 | delta >> 7));
+        }
         out.push_back(uint8_t(delta & 0x7F));
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
@@ -53,8 +54,9 @@ std::vector<float> slice(const std::vector<float>& frames, double from_s, double
 
 float peak(const std::vector<float>& frames) {
     float p = 0;
-    for (float f : frames)
+    for (float f : frames) {
         p = std::max(p, std::fabs(f));
+    }
     return p;
 }
 
@@ -65,7 +67,10 @@ double distance(const std::vector<float>& a, const std::vector<float>& b) {
 
 class FamilySound : public ::testing::Test {
   protected:
-    void SetUp() override { unsetenv("TONEBENCH_MIDI_OUT"); }
+    void SetUp() override {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
+        unsetenv("TONEBENCH_MIDI_OUT");
+    }
 };
 
 // A 12-string guitar note from bank 0 (at 0 s), the same from variation
@@ -135,10 +140,11 @@ TEST_F(FamilySound, TheLapcListensOnTheMt32sChannelsAndRhythmKeys) {
             render(drivers::CardId::lapc,
                    tune_of({{0, display}, {0, c.note_on}, {second / 2, note_off},
                             {second, {0xFF, 0x01, 0x01, '.'}}}));
-        if (c.sounds)
+        if (c.sounds) {
             EXPECT_GT(peak(frames), 0.01f) << c.what;
-        else
+        } else {
             EXPECT_LT(peak(frames), 0.0001f) << c.what;
+        }
     }
 }
 

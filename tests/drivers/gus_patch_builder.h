@@ -75,7 +75,7 @@ inline Sample sine(unsigned frames_per_period, unsigned periods, uint16_t rate_h
     s.loop_start = 0;
     s.loop_end = uint32_t(s.data.size());
     s.rate_hz = rate_hz;
-    s.root_mhz = uint32_t(1000.0 * rate_hz / frames_per_period + 0.5);
+    s.root_mhz = uint32_t(std::lround(1000.0 * rate_hz / frames_per_period));
     return s;
 }
 

@@ -92,8 +92,9 @@ TEST(GusPatch, ALoopOfNoLengthPlaysOnce) {
 
 TEST(PatchSet, AMissingSlotBorrowsTheNearestOfItsFamily) {
     std::array<bool, 128> present{};
-    for (int p : {0, 2, 5, 9, 24, 127})
+    for (int p : {0, 2, 5, 9, 24, 127}) {
         present[size_t(p)] = true;
+    }
     struct Case {
         int family_size, slot, expected;
     };

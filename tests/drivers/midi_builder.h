@@ -32,8 +32,9 @@ inline void track(std::vector<uint8_t>& file, const std::vector<uint8_t>& events
 inline std::vector<uint8_t> file(uint16_t format, uint16_t division,
                                  std::initializer_list<std::vector<uint8_t>> tracks) {
     auto out = header(format, static_cast<uint16_t>(tracks.size()), division);
-    for (const auto& t : tracks)
+    for (const auto& t : tracks) {
         track(out, t);
+    }
     return out;
 }
 

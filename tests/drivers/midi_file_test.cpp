@@ -112,8 +112,9 @@ TEST(MidiFile, InvalidFilesAreRefused) {
         {"SMPTE rate of 27 frames",
          file(0, static_cast<uint16_t>((256 - 27) << 8 | 40), {with_end({})})},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_FALSE(drivers::read_midi_file(c.bytes.data(), c.bytes.size())) << c.what;
+    }
 }
 
 } // namespace

@@ -24,9 +24,11 @@ struct Sent {
 // Every channel told All Notes Off (123) and All Sound Off (120).
 std::vector<std::array<uint8_t, 3>> silence_messages() {
     std::vector<std::array<uint8_t, 3>> out;
-    for (uint8_t channel = 0; channel < 16; ++channel)
-        for (uint8_t controller : {123, 120})
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        for (uint8_t controller : {123, 120}) {
             out.push_back({uint8_t(0xB0 | channel), controller, 0});
+        }
+    }
     return out;
 }
 
@@ -38,13 +40,16 @@ class MidiOut : public CardTest {
         std::filesystem::create_directories(dir_);
         fifo_ = (dir_ / "midi").string();
         ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
         setenv("TONEBENCH_MIDI_OUT", fifo_.c_str(), 1);
     }
     void TearDown() override {
         CardTest::TearDown();
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
         unsetenv("TONEBENCH_MIDI_OUT");
-        if (reader_ >= 0)
+        if (reader_ >= 0) {
             close(reader_);
+        }
         std::filesystem::remove_all(dir_);
     }
 
@@ -55,8 +60,9 @@ class MidiOut : public CardTest {
     std::vector<Sent> drain(uint64_t tick) {
         uint8_t buffer[4096];
         ssize_t n;
-        while ((n = read(reader_, buffer, sizeof buffer)) > 0)
+        while ((n = read(reader_, buffer, sizeof buffer)) > 0) {
             pending_.insert(pending_.end(), buffer, buffer + n);
+        }
         std::vector<Sent> out;
         size_t i = 0;
         while (i < pending_.size()) {
@@ -64,8 +70,9 @@ class MidiOut : public CardTest {
             EXPECT_GE(status, 0x80) << "a message starts with its status byte";
             const uint8_t kind = status & 0xF0;
             const size_t length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
-            if (i + length > pending_.size())
+            if (i + length > pending_.size()) {
                 break;
+            }
             out.push_back({status, pending_[i + 1], length == 3 ? pending_[i + 2] : uint8_t(0),
                            tick});
             i += length;
@@ -77,10 +84,11 @@ class MidiOut : public CardTest {
     void expect_silence(const std::vector<Sent>& sent, const char* when) {
         const auto expected = silence_messages();
         ASSERT_EQ(sent.size(), expected.size()) << when;
-        for (size_t i = 0; i < sent.size(); ++i)
+        for (size_t i = 0; i < sent.size(); ++i) {
             EXPECT_EQ((std::array<uint8_t, 3>{sent[i].status, sent[i].data1, sent[i].data2}),
                       expected[i])
                 << when << ", message " << i;
+        }
     }
 
     std::filesystem::path dir_;

@@ -45,8 +45,9 @@ TEST(OplSynth, AProgramChangeChangesTheTimbre) {
 TEST(OplSynth, TheNineteenthNoteStealsTheOldestVoice) {
     auto synth = opl();
     send(*synth, 0xC0, 16); // an organ: every note holds while keyed
-    for (int note = 40; note < 58; ++note)
+    for (int note = 40; note < 58; ++note) {
         send(*synth, 0x90, uint8_t(note), 40);
+    }
     render(*synth, 0.1);
     const auto before = render(*synth, 1.0).mono();
     send(*synth, 0x90, 58, 40);
@@ -55,9 +56,10 @@ TEST(OplSynth, TheNineteenthNoteStealsTheOldestVoice) {
 
     EXPECT_LT(magnitude(after, note_hz(40)), 0.05 * magnitude(before, note_hz(40)))
         << "the oldest note goes";
-    for (int note : {41, 50, 57})
+    for (int note : {41, 50, 57}) {
         EXPECT_GT(magnitude(after, note_hz(note)), 0.7 * magnitude(before, note_hz(note)))
             << "note " << note << " stays";
+    }
     EXPECT_GT(magnitude(after, note_hz(58)), 0.5 * magnitude(before, note_hz(57)))
         << "the new note sounds";
 }
@@ -148,8 +150,9 @@ TEST(OplSynth, VolumeAndExpressionSetTheLevel) {
 TEST(OplSynth, SilenceStopsAtOnce) {
     auto synth = opl();
     send(*synth, 0xC0, 16);
-    for (uint8_t note : {60, 64, 67})
+    for (uint8_t note : {60, 64, 67}) {
         send(*synth, 0x90, note, 127);
+    }
     ASSERT_GT(rms(render(*synth, 0.3).mono()), 0.01);
     synth->silence();
     EXPECT_LT(rms(render(*synth, 0.03).mono()), 1e-4);

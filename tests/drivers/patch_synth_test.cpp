@@ -160,17 +160,19 @@ TEST(PatchSynth, VelocityAndVolumeSetTheLevel) {
 
 TEST(PatchSynth, TheThirtyThirdNoteStealsTheOldestVoice) {
     auto synth = synth_of({gpb::sine(50, 4, 22050)});
-    for (int note = 40; note < 72; ++note)
+    for (int note = 40; note < 72; ++note) {
         send(*synth, 0x90, uint8_t(note), 60);
+    }
     render(*synth, 0.1);
     const auto before = render(*synth, 1.0).mono();
     send(*synth, 0x90, 72, 60);
     render(*synth, 0.1);
     const auto after = render(*synth, 1.0).mono();
     EXPECT_LT(magnitude(after, note_hz(40)), 0.05 * magnitude(before, note_hz(40)));
-    for (int note : {41, 60, 71})
+    for (int note : {41, 60, 71}) {
         EXPECT_GT(magnitude(after, note_hz(note)), 0.8 * magnitude(before, note_hz(note)))
             << "note " << note;
+    }
     EXPECT_GT(magnitude(after, note_hz(72)), 0.5 * magnitude(before, note_hz(71)));
 }
 
@@ -190,8 +192,9 @@ TEST(PatchSynth, ADrumHitPlaysOutItsSampleWhateverItsKeyDoes) {
 
 TEST(PatchSynth, SilenceStopsAtOnce) {
     auto synth = synth_of({gpb::sine(50, 4, 22050)});
-    for (uint8_t note : {60, 64, 67})
+    for (uint8_t note : {60, 64, 67}) {
         send(*synth, 0x90, note, 127);
+    }
     ASSERT_GT(rms(render(*synth, 0.1).mono()), 0.05);
     synth->silence();
     EXPECT_EQ(rms(render(*synth, 0.03).mono()), 0.0);
@@ -201,8 +204,9 @@ class Freepats : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto config = drivers::find_patch_config();
-        if (config.empty())
+        if (config.empty()) {
             GTEST_SKIP() << "no freepats configuration (install freepats)";
+        }
         set_ = drivers::load_patch_set(config);
         ASSERT_TRUE(set_) << config;
     }
@@ -212,8 +216,9 @@ class Freepats : public ::testing::Test {
 TEST_F(Freepats, ProgramsAndDrumKeysTheSetLacksStillSound) {
     int lacking = 0;
     for (int program = 0; program < 128; ++program) {
-        if (set_->melodic_present[size_t(program)])
+        if (set_->melodic_present[size_t(program)]) {
             continue;
+        }
         ++lacking;
         auto synth = drivers::make_patch_synth(set_, rate_hz);
         send(*synth, 0xC0, uint8_t(program));

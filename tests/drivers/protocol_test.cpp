@@ -56,15 +56,17 @@ TEST_F(Protocol, ResultsLandInAlOrBxAndNothingElseChanges) {
 }
 
 TEST_F(Protocol, UnknownFunctionsAreRefused) {
-    for (const uint8_t function : {6, 8, 9, 15, 17, 18, 25, 0x80, 0xFF})
+    for (const uint8_t function : {6, 8, 9, 15, 17, 18, 25, 0x80, 0xFF}) {
         EXPECT_NE(call(function).h.al, 0) << "function " << int(function);
+    }
 }
 
 TEST_F(Protocol, BeforeInitialisationEverythingButInitialiseIsRefused) {
     load_sample(0, std::vector<uint8_t>(100, 200));
     call(1);
-    for (const uint8_t function : {2, 4, 5, 7, 14, 16, 21, 23, 24})
+    for (const uint8_t function : {2, 4, 5, 7, 14, 16, 21, 23, 24}) {
         EXPECT_NE(call(function, 1, 22050, 262).h.al, 0) << "function " << int(function);
+    }
     EXPECT_NE(play(0), 0);
     EXPECT_EQ(position(0), 0xFFFF);
     EXPECT_EQ(call(0).h.al, 0);
@@ -73,8 +75,9 @@ TEST_F(Protocol, BeforeInitialisationEverythingButInitialiseIsRefused) {
 
 TEST_F(Protocol, OnlyTheMixRateIsAccepted) {
     EXPECT_EQ(call(16, 0, 0, 22050).h.al, 0);
-    for (const uint16_t rate : {0, 11025, 44100})
+    for (const uint16_t rate : {0, 11025, 44100}) {
         EXPECT_NE(call(16, 0, 0, rate).h.al, 0) << "rate " << rate;
+    }
 }
 
 TEST_F(Protocol, ShutDownSilencesEverything) {

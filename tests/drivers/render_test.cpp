@@ -27,15 +27,17 @@ std::vector<float> frames_of(tools::RenderResult result) {
 TEST(Render, ASampleComesOutAsItsOwnBytes) {
     std::vector<uint8_t> file(drivers::sample_header_size);
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
         bytes.push_back(static_cast<uint8_t>(128 + 100 * std::sin(i * 0.07)));
+    }
     const auto start = static_cast<uint32_t>(drivers::sample_header_size);
     drivers::write_sample_header({start, start + 3000, 0}, file.data());
     file.insert(file.end(), bytes.begin(), bytes.end());
     const auto frames = frames_of(tools::render_file(drivers::cards[1], file));
     ASSERT_EQ(frames.size(), 2 * bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
+    for (size_t i = 0; i < bytes.size(); ++i) {
         ASSERT_EQ(std::lround(frames[2 * i] * 128.0f) + 128, bytes[i]) << "frame " << i;
+    }
 }
 
 TEST(Render, InputItCannotPlayIsRefusedWithAReason) {

@@ -7,8 +7,9 @@ namespace {
 
 std::vector<uint8_t> ramp(size_t count) {
     std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    }
     return bytes;
 }
 
@@ -27,8 +28,9 @@ TEST_F(SamplePlaying, PlaysFromStartToEndThenGoesIdle) {
         ASSERT_EQ(as_byte(left(i)), bytes[i]) << "frame " << i;
         ASSERT_EQ(as_byte(right(i)), bytes[i]) << "frame " << i;
     }
-    for (size_t i = bytes.size(); i < 1200; ++i)
+    for (size_t i = bytes.size(); i < 1200; ++i) {
         ASSERT_EQ(left(i), 0.0f) << "frame " << i;
+    }
     EXPECT_EQ(position(0), 0xFFFF);
 }
 
@@ -51,16 +53,19 @@ TEST_F(SamplePlaying, Pitch524PlaysTwiceAsFastAs262) {
     ASSERT_EQ(play(0), 0);
     ASSERT_EQ(call(21, 0, 22050, 524).h.al, 0);
     render_frames(600);
-    for (size_t i = 0; i < 500; ++i)
+    for (size_t i = 0; i < 500; ++i) {
         ASSERT_EQ(as_byte(left(i)), bytes[2 * i]) << "frame " << i;
-    for (size_t i = 500; i < 600; ++i)
+    }
+    for (size_t i = 500; i < 600; ++i) {
         ASSERT_EQ(left(i), 0.0f) << "frame " << i;
+    }
 
     ASSERT_EQ(play(0), 0);
     ASSERT_EQ(call(21, 0, 22050, 262).h.al, 0);
     render_frames(600);
-    for (size_t i = 0; i < 600; ++i)
+    for (size_t i = 0; i < 600; ++i) {
         ASSERT_EQ(as_byte(left(i)), bytes[i]) << "frame " << i;
+    }
 }
 
 TEST_F(SamplePlaying, PlayingAgainStartsAtTheRecordedRate) {
@@ -71,8 +76,9 @@ TEST_F(SamplePlaying, PlayingAgainStartsAtTheRecordedRate) {
     render_frames(10);
     ASSERT_EQ(play(0), 0);
     render_frames(10);
-    for (size_t i = 0; i < 10; ++i)
+    for (size_t i = 0; i < 10; ++i) {
         ASSERT_EQ(as_byte(left(i)), bytes[i]) << "frame " << i;
+    }
 }
 
 TEST_F(SamplePlaying, PositionsMatchWhatWasRendered) {
@@ -124,15 +130,17 @@ TEST_F(SamplePlaying, VolumeZeroIsSilenceWhilePlayingOn) {
     load_sample(0, ramp(1000));
     ASSERT_EQ(play(0, 0), 0);
     render_frames(300);
-    for (size_t i = 0; i < 300; ++i)
+    for (size_t i = 0; i < 300; ++i) {
         ASSERT_EQ(left(i), 0.0f) << "frame " << i;
+    }
     EXPECT_EQ(position(0), 22 + 300);
 
     ASSERT_EQ(play(0, 127), 0);
     ASSERT_EQ(call(14, 0, 0x5A5A, 0).h.al, 0);
     render_frames(100);
-    for (size_t i = 0; i < 100; ++i)
+    for (size_t i = 0; i < 100; ++i) {
         ASSERT_EQ(right(i), 0.0f) << "frame " << i;
+    }
 }
 
 TEST_F(SamplePlaying, FourChannelsMixWithoutWrapAround) {
@@ -190,8 +198,9 @@ TEST_F(SamplePlaying, BadHeadersAreRefusedAndNeverRead) {
     };
     for (const Case& c : cases) {
         uint8_t* buffer = sample_buffer(0);
-        if (c.di <= 0x10000 - drivers::sample_header_size)
+        if (c.di <= 0x10000 - drivers::sample_header_size) {
             drivers::write_sample_header({c.start, c.end, c.loop}, buffer + c.di);
+        }
         EXPECT_NE(play(0, 127, 64, c.di), 0) << c.what;
         EXPECT_EQ(position(0), 0xFFFF) << c.what;
     }
@@ -204,8 +213,9 @@ TEST_F(SamplePlaying, HeaderAtAnOffsetCountsFromTheSegment) {
     std::copy(bytes.begin(), bytes.end(), buffer + 1000);
     ASSERT_EQ(play(0, 127, 64, 500), 0);
     render_frames(100);
-    for (size_t i = 0; i < 100; ++i)
+    for (size_t i = 0; i < 100; ++i) {
         ASSERT_EQ(as_byte(left(i)), bytes[i]) << "frame " << i;
+    }
 }
 
 TEST_F(SamplePlaying, LastByteOfTheBufferPlays) {
@@ -226,8 +236,9 @@ TEST_F(SamplePlaying, WithoutTheEntryPatchThereIsNoSegment) {
 }
 
 TEST_F(SamplePlaying, ChannelCountIsOneToFour) {
-    for (const unsigned count : {0u, 5u, 255u})
+    for (const unsigned count : {0u, 5u, 255u}) {
         EXPECT_NE(call(23, static_cast<uint8_t>(count)).h.al, 0) << "count " << count;
+    }
     for (const unsigned count : {1u, 2u, 3u, 4u}) {
         ASSERT_EQ(call(23, static_cast<uint8_t>(count)).h.al, 0) << "count " << count;
         load_sample(count - 1, ramp(100));
@@ -258,9 +269,10 @@ TEST_F(SamplePlaying, PitchValuesOutsideReasonAreRefused) {
         {22050, 32, false},  {22050, 2097, false}, {22050, 65535, false}, {0, 262, false},
         {65535, 262, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(call(21, 0, c.rate, c.pitch).h.al == 0, c.accepted)
             << "rate " << c.rate << " pitch " << c.pitch;
+    }
 }
 
 TEST_F(SamplePlaying, VolumeAndPanAbove127AreRefused) {

@@ -20,8 +20,9 @@ class Recorder : public drivers::Synth {
 // 60, 61, ...
 drivers::MidiTune ladder(int notes) {
     std::vector<uint8_t> events;
-    for (int i = 0; i < notes; ++i)
+    for (int i = 0; i < notes; ++i) {
         midi_builder::append(events, {uint8_t(i == 0 ? 0 : 96), 0x90, uint8_t(60 + i), 100});
+    }
     midi_builder::append(events, {0x00, 0xFF, 0x2F, 0x00});
     const auto bytes = midi_builder::file(0, 480, {events});
     return *drivers::read_midi_file(bytes.data(), bytes.size());
@@ -37,8 +38,9 @@ TEST(Sequencer, NTicksAdvanceNTimesTheTimerPeriod) {
         drivers::Sequencer sequencer;
         Recorder synth;
         sequencer.start(ladder(30));
-        for (unsigned i = 0; i < c.ticks; ++i)
+        for (unsigned i = 0; i < c.ticks; ++i) {
             sequencer.advance(c.divisor, synth);
+        }
         const double expected_s = double(c.ticks) * c.divisor / 1193182.0;
         EXPECT_DOUBLE_EQ(sequencer.time_s(), expected_s) << c.ticks << " ticks of " << c.divisor;
         // Notes at 0, 0.1, 0.2 ... s: those not after the tune's time played.
@@ -61,16 +63,18 @@ TEST(Sequencer, MessagesLeaveInOrderAtTheTickTheyFallDueIn) {
     EXPECT_EQ(sent_after_tick[6], 1u);
     EXPECT_EQ(sent_after_tick[7], 2u);
     ASSERT_EQ(synth.sent.size(), 5u);
-    for (size_t i = 0; i < 5; ++i)
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(synth.sent[i].data1, 60 + i);
+    }
 }
 
 TEST(Sequencer, ATunePlaysOnceAndStops) {
     drivers::Sequencer sequencer;
     Recorder synth;
     sequencer.start(ladder(3));
-    for (int i = 0; i < 100 && sequencer.playing(); ++i)
+    for (int i = 0; i < 100 && sequencer.playing(); ++i) {
         sequencer.advance(17015, synth);
+    }
     EXPECT_FALSE(sequencer.playing());
     EXPECT_EQ(synth.sent.size(), 3u);
     sequencer.advance(17015, synth);
@@ -81,8 +85,9 @@ TEST(Sequencer, StartingAgainBeginsAtTheStart) {
     drivers::Sequencer sequencer;
     Recorder synth;
     sequencer.start(ladder(3));
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         sequencer.advance(17015, synth);
+    }
     sequencer.start(ladder(3));
     EXPECT_EQ(sequencer.time_s(), 0.0);
     sequencer.advance(17015, synth);

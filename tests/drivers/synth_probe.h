@@ -17,8 +17,9 @@ struct Stereo {
     std::vector<float> left, right;
     std::vector<float> mono() const {
         std::vector<float> m(left.size());
-        for (size_t i = 0; i < m.size(); ++i)
+        for (size_t i = 0; i < m.size(); ++i) {
             m[i] = 0.5f * (left[i] + right[i]);
+        }
         return m;
     }
 };
@@ -47,16 +48,18 @@ inline Stereo render(drivers::Synth& synth, double seconds) {
 
 inline double rms(const std::vector<float>& s) {
     double sum = 0;
-    for (float x : s)
+    for (float x : s) {
         sum += double(x) * x;
+    }
     return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
 }
 
 inline std::vector<float> hann(const std::vector<float>& s) {
     std::vector<float> w(s.size());
     const double n = double(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
+    for (size_t i = 0; i < s.size(); ++i) {
         w[i] = float((0.5 - 0.5 * std::cos(2 * M_PI * double(i) / n)) * s[i]);
+    }
     return w;
 }
 
@@ -84,16 +87,18 @@ inline double fundamental_hz(const std::vector<float>& signal) {
     constexpr int low_hz = 30;
     const auto s = hann(signal);
     std::vector<double> spectrum;
-    for (int hz = low_hz; hz <= 2500; ++hz)
+    for (int hz = low_hz; hz <= 2500; ++hz) {
         spectrum.push_back(goertzel(s, hz));
+    }
     const double strongest = *std::max_element(spectrum.begin(), spectrum.end());
     size_t peak = 0;
-    for (size_t i = 1; i + 1 < spectrum.size(); ++i)
+    for (size_t i = 1; i + 1 < spectrum.size(); ++i) {
         if (spectrum[i] >= 0.1 * strongest && spectrum[i] >= spectrum[i - 1] &&
             spectrum[i] >= spectrum[i + 1]) {
             peak = i;
             break;
         }
+    }
     const double first_hz = double(low_hz) + double(peak);
     const auto band_low = static_cast<size_t>(std::max(0.0, first_hz * 0.96 - low_hz));
     const auto band_high =
@@ -123,8 +128,9 @@ inline std::vector<double> harmonic_profile(const std::vector<float>& signal, do
         profile.push_back(goertzel(s, hz * h));
         total += profile.back();
     }
-    for (double& p : profile)
+    for (double& p : profile) {
         p = total > 0 ? p / total : 0;
+    }
     return profile;
 }
 
@@ -132,8 +138,9 @@ inline std::vector<double> harmonic_profile(const std::vector<float>& signal, do
 // timbre, 1 for timbres with no harmonic in common.
 inline double timbre_distance(const std::vector<double>& a, const std::vector<double>& b) {
     double d = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         d += std::fabs(a[i] - b[i]);
+    }
     return d / 2;
 }
 

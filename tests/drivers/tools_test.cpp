@@ -34,8 +34,9 @@ TEST(DemoMedia, EachCardHasATuneOfItsOwnThatFitsTheTuneArea) {
         EXPECT_GT(tune->messages.size(), 100u) << card.title;
         EXPECT_GE(tune->length_s, 20.0) << card.title;
         EXPECT_LE(tune->length_s, 40.0) << card.title;
-        for (const auto& other : seen)
+        for (const auto& other : seen) {
             EXPECT_NE(bytes, other) << card.title;
+        }
         seen.push_back(bytes);
     }
 }
@@ -80,8 +81,9 @@ TEST(DemoMedia, SamplesHaveShortOnesALoopAndOneTooLargeForABuffer) {
             ++looping;
             EXPECT_LT(*s.loop_frame, s.bytes.size()) << s.file_name;
         }
-        if (s.bytes.size() + drivers::sample_header_size >= 0x10000)
+        if (s.bytes.size() + drivers::sample_header_size >= 0x10000) {
             ++streamed;
+        }
         // Not silent, and not pinned at one end.
         const auto [low, high] = std::minmax_element(s.bytes.begin(), s.bytes.end());
         EXPECT_LT(*low, 100) << s.file_name;
@@ -118,8 +120,9 @@ TEST(SampleFile, SamplesMapToBytesAroundTheMiddle) {
         uint8_t byte;
     };
     for (const Case c : {Case{0.0, 128}, Case{1.0, 255}, Case{-1.0, 1}, Case{2.0, 255},
-                         Case{-5.0, 1}, Case{0.5, 192}})
+                         Case{-5.0, 1}, Case{0.5, 192}}) {
         EXPECT_EQ(tools::to_u8(c.sample), c.byte) << c.sample;
+    }
 }
 
 class Convert : public ::testing::Test {
@@ -137,15 +140,18 @@ class Convert : public ::testing::Test {
         info.format = format;
         SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
         EXPECT_NE(file, nullptr) << name << ": " << sf_strerror(nullptr);
-        if (!file)
+        if (!file) {
             return path;
+        }
         const auto frames = static_cast<size_t>(seconds * rate_hz);
         std::vector<float> data(frames * static_cast<size_t>(channels));
-        for (size_t f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c)
+        for (size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < channels; ++c) {
                 data[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
                     0.5f *
                     static_cast<float>(std::sin(2 * 3.14159265 * 1000 * double(f) / rate_hz));
+            }
+        }
         sf_writef_float(file, data.data(), static_cast<sf_count_t>(frames));
         sf_close(file);
         return path;
@@ -201,10 +207,11 @@ TEST_F(Convert, WhatCannotBeReadIsReported) {
     std::filesystem::create_directories(dir_);
     const auto text = (dir_ / "notes.txt").string();
     std::ofstream(text) << "not a sound";
-    for (const std::string& input : {text, (dir_ / "missing.wav").string()})
+    for (const std::string& input : {text, (dir_ / "missing.wav").string()}) {
         EXPECT_NE(tools::convert_to_sample(input, (dir_ / "X.U8").string(), std::nullopt),
                   std::nullopt)
             << input;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "X.U8"));
 }
 

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace e2e {
@@ -79,10 +79,12 @@ VTermKey vterm_key(Key key) {
 }
 
 int colour_index(const VTermColor& colour, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
         return -1;
-    if (!VTERM_COLOR_IS_INDEXED(&colour))
+    }
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) {
         return -1;
+    }
     return colour.indexed.idx;
 }
 
@@ -91,10 +93,12 @@ int colour_index(const VTermColor& colour, bool foreground) {
 uint8_t Cell::attribute() const {
     int f = fg < 0 ? 7 : fg;
     int b = bg < 0 ? 0 : bg;
-    if (reverse)
+    if (reverse) {
         std::swap(f, b);
-    if (bold && f < 8)
+    }
+    if (bold && f < 8) {
         f += 8;
+    }
     const int vga_fg = (f < 16) ? (vga_ansi[f & 7] | (f & 8)) : 7;
     const int vga_bg = (b < 16) ? vga_ansi[b & 7] : 0;
     const bool bit7 = blink || (b >= 8 && b < 16);
@@ -118,27 +122,35 @@ std::vector<std::string> argv_of(const Launch& launch) {
 // program. Never returns.
 [[noreturn]] void exec_launch(const Launch& launch, std::vector<std::string>& argv_strings) {
     std::vector<char*> argv;
-    for (auto& s : argv_strings)
+    for (auto& s : argv_strings) {
         argv.push_back(s.data());
+    }
     argv.push_back(nullptr);
-    for (const auto& name : launch.unset_env)
+    // NOLINTBEGIN(concurrency-mt-unsafe): in the forked child, which has one thread
+    for (const auto& name : launch.unset_env) {
         unsetenv(name.c_str());
+    }
     unsetenv("COLUMNS");
     unsetenv("LINES");
     setenv("TERM", launch.term.c_str(), 1);
-    for (const auto& [name, value] : launch.env)
+    for (const auto& [name, value] : launch.env) {
         setenv(name.c_str(), value.c_str(), 1);
-    if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0)
+    }
+    // NOLINTEND(concurrency-mt-unsafe)
+    if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) {
         _exit(126);
+    }
     execv(launch.program.c_str(), argv.data());
     _exit(127);
 }
 
 std::optional<int> decode_status(int raw) {
-    if (WIFEXITED(raw))
+    if (WIFEXITED(raw)) {
         return WEXITSTATUS(raw);
-    if (WIFSIGNALED(raw))
+    }
+    if (WIFSIGNALED(raw)) {
         return 128 + WTERMSIG(raw);
+    }
     return std::nullopt;
 }
 
@@ -148,18 +160,22 @@ PipedRun run_piped(const Launch& launch, std::string_view input,
                    std::chrono::milliseconds deadline) {
     std::signal(SIGPIPE, SIG_IGN); // a program that stops reading must not end the test
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        throw std::runtime_error(std::string("pipe: ") + std::generic_category().message(errno));
+    }
     std::vector<std::string> argv = argv_of(launch);
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid < 0) {
+        throw std::runtime_error(std::string("fork: ") + std::generic_category().message(errno));
+    }
     if (pid == 0) {
         dup2(in_pipe[0], STDIN_FILENO);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+        for (int fd :
+             {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             close(fd);
+        }
         exec_launch(launch, argv);
     }
     close(in_pipe[0]);
@@ -186,8 +202,9 @@ PipedRun run_piped(const Launch& launch, std::string_view input,
         pollfd p[3] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}, {writer, POLLOUT, 0}};
         poll(p, 3, 50);
         for (int i = 0; i < 2; ++i) {
-            if (readers[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (readers[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) {
                 continue;
+            }
             char buffer[4096];
             const ssize_t n = read(readers[i], buffer, sizeof buffer);
             if (n > 0) {
@@ -199,22 +216,26 @@ PipedRun run_piped(const Launch& launch, std::string_view input,
         }
         if (writer >= 0 && (p[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = write(writer, input.data() + written, input.size() - written);
-            if (n > 0)
+            if (n > 0) {
                 written += static_cast<size_t>(n);
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 written = input.size();
+            }
             if (written == input.size()) {
                 close(writer);
                 writer = -1;
             }
         }
     }
-    if (writer >= 0)
+    if (writer >= 0) {
         close(writer);
+    }
     int raw = 0;
     waitpid(pid, &raw, 0);
-    if (!killed)
+    if (!killed) {
         run.status = decode_status(raw);
+    }
     return run;
 }
 
@@ -244,10 +265,12 @@ Terminal::Terminal(const Launch& launch) : rows_(launch.rows), columns_(launch.c
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
     const pid_t pid = forkpty(&master_fd_, nullptr, nullptr, &size);
-    if (pid < 0)
-        throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-    if (pid == 0)
+    if (pid < 0) {
+        throw std::runtime_error(std::string("forkpty: ") + std::generic_category().message(errno));
+    }
+    if (pid == 0) {
         exec_launch(launch, argv);
+    }
     pid_ = pid;
     fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
 }
@@ -257,8 +280,9 @@ Terminal::~Terminal() {
         kill(pid_, SIGKILL);
         reap(true);
     }
-    if (master_fd_ >= 0)
+    if (master_fd_ >= 0) {
         close(master_fd_);
+    }
     vterm_free(vt_);
 }
 
@@ -293,8 +317,9 @@ void Terminal::on_output(const char* bytes, size_t length, void* user) {
     while (length > 0 && self->master_fd_ >= 0) {
         const ssize_t n = write(self->master_fd_, bytes, length);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             if (errno == EAGAIN) {
                 pollfd p{self->master_fd_, POLLOUT, 0};
                 poll(&p, 1, 100);
@@ -342,11 +367,13 @@ void Terminal::click(Button button, int column, int row) {
 Cell Terminal::cell(int column, int row) const {
     Cell out;
     VTermScreenCell c{};
-    if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &c))
+    if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &c)) {
         return out;
+    }
     out.code_point = c.chars[0];
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
         out.text += utf8(c.chars[i]);
+    }
     out.fg = colour_index(c.fg, true);
     out.bg = colour_index(c.bg, false);
     out.bold = c.attrs.bold;
@@ -367,23 +394,26 @@ std::string Terminal::text(int column, int row, int length) const {
 
 std::string Terminal::row_text(int row) const {
     std::string out = text(0, row, columns_);
-    while (!out.empty() && out.back() == ' ')
+    while (!out.empty() && out.back() == ' ') {
         out.pop_back();
+    }
     return out;
 }
 
 bool Terminal::contains(std::string_view needle) const {
     for (int row = 0; row < rows_; ++row) {
-        if (text(0, row, columns_).find(needle) != std::string::npos)
+        if (text(0, row, columns_).find(needle) != std::string::npos) {
             return true;
+        }
     }
     return false;
 }
 
 std::string Terminal::dump() const {
     std::string out = "\n";
-    for (int row = 0; row < rows_; ++row)
+    for (int row = 0; row < rows_; ++row) {
         out += (row < 10 ? " " : "") + std::to_string(row) + "|" + row_text(row) + "\n";
+    }
     return out;
 }
 
@@ -398,11 +428,13 @@ bool Terminal::restored() const {
 }
 
 void Terminal::read_available(int timeout_ms) {
-    if (eof_)
+    if (eof_) {
         return;
+    }
     pollfd p{master_fd_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0)
+    if (poll(&p, 1, timeout_ms) <= 0) {
         return;
+    }
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(master_fd_, buffer, sizeof buffer);
@@ -411,12 +443,14 @@ void Terminal::read_available(int timeout_ms) {
             vterm_input_write(vt_, buffer, static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         // EAGAIN: nothing more for now. EIO or 0: every writer has closed the
         // terminal (the program has ended).
-        if (n == 0 || (n < 0 && errno != EAGAIN))
+        if (n == 0 || (n < 0 && errno != EAGAIN)) {
             eof_ = true;
+        }
         return;
     }
 }
@@ -430,18 +464,21 @@ void Terminal::drain() {
     while (!eof_) {
         const size_t before = output_.size();
         read_available(0);
-        if (output_.size() == before)
+        if (output_.size() == before) {
             break;
+        }
     }
 }
 
 void Terminal::reap(bool block) {
-    if (status_ || pid_ <= 0)
+    if (status_ || pid_ <= 0) {
         return;
+    }
     int raw = 0;
     const pid_t r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
-    if (r == pid_)
+    if (r == pid_) {
         status_ = decode_status(raw);
+    }
 }
 
 bool Terminal::running() {
@@ -453,11 +490,13 @@ bool Terminal::wait_until(const std::function<bool()>& condition,
                           std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     for (;;) {
-        if (condition())
+        if (condition()) {
             return true;
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (now >= end)
+        if (now >= end) {
             return false;
+        }
         if (eof_ || !running()) {
             // The program has ended: once its last output is read, nothing
             // will change any more.
@@ -495,8 +534,9 @@ std::optional<int> Terminal::wait_exit(std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (running()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= end)
+        if (now >= end) {
             return std::nullopt;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
         read_available(static_cast<int>(std::min<long long>(left.count() + 1, 20)));
     }
@@ -505,8 +545,9 @@ std::optional<int> Terminal::wait_exit(std::chrono::milliseconds deadline) {
 }
 
 void Terminal::signal(int signal_number) {
-    if (running())
+    if (running()) {
         kill(pid_, signal_number);
+    }
 }
 
 void Terminal::resize(int rows, int columns) {

@@ -27,9 +27,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(p))
-                if (entry.is_regular_file())
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(p)) {
+                if (entry.is_regular_file()) {
                     run_file(entry.path(), count);
+                }
+            }
         } else {
             run_file(p, count);
         }

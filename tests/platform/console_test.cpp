@@ -88,8 +88,10 @@ TEST(ConsoleInput, KbhitReportsAKeyOnceStandardInputHasEnded) {
     EXPECT_EXIT(
         {
             int ends[2];
-            if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2 || dup2(ends[0], STDIN_FILENO) < 0)
+            if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2 || dup2(ends[0], STDIN_FILENO) < 0) {
+                // NOLINTNEXTLINE(concurrency-mt-unsafe): the death test's child, which has one thread
                 std::exit(2);
+            }
             close(ends[1]);
             const Machine machine{keys_from_standard_input()};
             for (;;) {
@@ -97,6 +99,7 @@ TEST(ConsoleInput, KbhitReportsAKeyOnceStandardInputHasEnded) {
                 while (!kbhit()) {
                     if (++polls == 100000) {
                         std::fputs("kbhit() never reported a key\n", stderr);
+                        // NOLINTNEXTLINE(concurrency-mt-unsafe): the death test's child, which has one thread
                         std::exit(3);
                     }
                 }

@@ -124,15 +124,19 @@ class EnvironmentGuard {
             old_ = old;
         }
         if (value != nullptr) {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
             setenv(name, value, 1);
         } else {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
             unsetenv(name);
         }
     }
     ~EnvironmentGuard() {
         if (old_) {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
             setenv(name_, old_->c_str(), 1);
         } else {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
             unsetenv(name_);
         }
     }

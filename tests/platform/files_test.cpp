@@ -366,14 +366,14 @@ TEST_F(FilesTest, AliasesAreStableAndOpenAgain) {
 }
 
 TEST_F(FilesTest, FreeSpaceIsSaturatedAsDosTellsIt) {
-    constexpr uint64_t mib = 1024 * 1024;
+    constexpr uint64_t mib = uint64_t{1024} * 1024;
     constexpr uint64_t gib = 1024 * mib;
     struct Case {
         uint64_t total, free;
         diskfree_t expected;
     };
     const Case cases[] = {
-        {1 * mib, 512 * 1024, {2048, 1024, 1, 512}},
+        {1 * mib, 512 * uint64_t{1024}, {2048, 1024, 1, 512}},
         {100 * mib, 50 * mib, {51200, 25600, 4, 512}},
         {2 * gib - 32768, 1 * gib, {65535, 32768, 64, 512}},
         {500 * gib, 200 * gib, {65535, 65535, 64, 512}},

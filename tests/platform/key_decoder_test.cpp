@@ -12,8 +12,9 @@ using platform::keys::lone_escape_us;
 
 std::vector<int> keys_of(const std::string& bytes, uint64_t expire_at_us = 0) {
     Decoder d;
-    for (char c : bytes)
+    for (char c : bytes) {
         d.feed(static_cast<uint8_t>(c), 0);
+    }
     d.expire(expire_at_us);
     return {d.keys.begin(), d.keys.end()};
 }
@@ -62,8 +63,9 @@ TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
         {"\x1b\x1b[A", {27, 0, 0x48}},
         {"\x1b[<0;5;3Mq", {'q'}}, // mouse reports are not keys
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(keys_of(c.bytes), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
+    }
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
@@ -85,8 +87,9 @@ TEST(KeyDecoder, UnfinishedSequenceBecomesTypedKeys) {
 
 TEST(KeyDecoder, SgrMouseReports) {
     Decoder d;
-    for (char c : std::string("\x1b[<35;11;6M\x1b[<0;4;2M\x1b[<0;4;2m\x1b[<2;1;1M"))
+    for (char c : std::string("\x1b[<35;11;6M\x1b[<0;4;2M\x1b[<0;4;2m\x1b[<2;1;1M")) {
         d.feed(static_cast<uint8_t>(c), 0);
+    }
     ASSERT_EQ(d.mouse.size(), 4u);
     EXPECT_EQ(d.mouse[0].code, 35);
     EXPECT_EQ(d.mouse[0].column, 10);
@@ -102,8 +105,9 @@ TEST(KeyDecoder, MalformedMouseReportsAreDropped) {
     const char* cases[] = {"\x1b[<0;0;5M", "\x1b[<0;5M", "\x1b[<0;5;5;5M", "\x1b[<0;5;5x"};
     for (const char* bytes : cases) {
         Decoder d;
-        for (const char* p = bytes; *p != '\0'; ++p)
+        for (const char* p = bytes; *p != '\0'; ++p) {
             d.feed(static_cast<uint8_t>(*p), 0);
+        }
         EXPECT_TRUE(d.mouse.empty()) << testing::PrintToString(bytes);
         EXPECT_TRUE(d.keys.empty()) << testing::PrintToString(bytes);
     }

@@ -74,10 +74,12 @@ TEST_F(SpawnTest, ABatchFileGoesToTheInterpreterNamedByComspec) {
         {c_root + "/myshell", 8, c_root + "/myshell|" + d_root + "/run.bat"},
     };
     for (const Case& k : cases) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
         setenv("COMSPEC", k.comspec.c_str(), 1);
         std::filesystem::remove(d / "args.txt");
         EXPECT_EQ(dos_spawn_wait("D:\\RUN", "D:\\RUN"), k.status) << k.comspec;
         EXPECT_EQ(read_file(d / "args.txt"), k.arguments + "\n") << k.comspec;
     }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
     unsetenv("COMSPEC");
 }

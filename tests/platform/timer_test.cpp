@@ -56,7 +56,7 @@ TEST(TimerRate, DivisorSetsTheTickRate) {
 }
 
 TEST_F(TimerTest, PowerOnRateIsTheStandardOne) {
-    clock::advance_us(10 * 1000000);
+    clock::advance_us(uint64_t{10} * 1000000);
     EXPECT_EQ(bios_ticks(), 182u);
 }
 
@@ -213,9 +213,9 @@ TEST_F(TimerTest, TicksHeldForAWaitAllComeAtTheRelease) {
 
 TEST_F(TimerTest, DeliveryFarBehindDropsWhatWasMissed) {
     settimer(17015);
-    timer::deliver_due(10 * 1000000);
+    timer::deliver_due(uint64_t{10} * 1000000);
     EXPECT_EQ(bios_ticks(), 1u);
-    timer::deliver_due(10 * 1000000);
+    timer::deliver_due(uint64_t{10} * 1000000);
     EXPECT_EQ(bios_ticks(), 1u);
     // The phase is kept: tick 702 falls due at 10.0102 s.
     EXPECT_EQ(timer::next_due_us(), (702ull * 17015 * 1000000 + 1193181) / 1193182);

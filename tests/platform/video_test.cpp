@@ -32,14 +32,16 @@ uint8_t attribute(int column, int row) {
 
 std::string row_text(int row, int length) {
     std::string s;
-    for (int column = 0; column < length; ++column)
+    for (int column = 0; column < length; ++column) {
         s += static_cast<char>(character(column, row));
+    }
     return s;
 }
 
 void type(const std::string& text) {
-    for (char c : text)
+    for (char c : text) {
         teletype::write(static_cast<uint8_t>(c));
+    }
 }
 
 TEST_F(VideoTest, ModeThreeTakesAndClearsTheScreen) {

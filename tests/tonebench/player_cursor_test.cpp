@@ -56,8 +56,9 @@ std::string expected_top_row(int line) {
     std::string text(80, ' ');
     for (int slot = 0; slot < 5; slot++) {
         int entry = line * 5 + slot;
-        if (entry < filemax)
-            text.replace(slot * 16, std::string(fnames[entry]).size(), fnames[entry]);
+        if (entry < filemax) {
+            text.replace(size_t(slot) * 16, std::string(fnames[entry]).size(), fnames[entry]);
+        }
     }
     return text;
 }
@@ -110,8 +111,9 @@ TEST_F(PlayerCursor, MovesAndScrolls) {
         mcury = 1;
         prtdir(curos);
         todmfcur();
-        for (Move move : c.moves)
+        for (Move move : c.moves) {
             apply(move);
+        }
         EXPECT_EQ(curx, c.end.curx) << c.name;
         EXPECT_EQ(cury, c.end.cury) << c.name;
         EXPECT_EQ(curos, c.end.curos) << c.name;

@@ -38,8 +38,9 @@ std::vector<platform::Registration> record_driver_calls(const std::string& log_p
     Recorder& r = recorder();
     {
         std::lock_guard<std::mutex> hold(r.lock);
-        if (r.log == nullptr && !log_path.empty())
+        if (r.log == nullptr && !log_path.empty()) {
             r.log = fopen(log_path.c_str(), "w");
+        }
     }
     std::vector<platform::Registration> recording;
     for (const drivers::CardInfo& info : drivers::cards) {
@@ -48,8 +49,9 @@ std::vector<platform::Registration> record_driver_calls(const std::string& log_p
             const REGS in = call.regs;
             card.call(call);
             const int function = in.h.ah;
-            if (function == 3)
+            if (function == 3) {
                 return;
+            }
             Recorder& rec = recorder();
             std::lock_guard<std::mutex> hold(rec.lock);
             if (function == 22) {

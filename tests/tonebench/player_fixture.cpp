@@ -36,18 +36,21 @@ void reset_player_state() {
 void set_files(std::initializer_list<const char*> samples,
                std::initializer_list<const char*> tunes) {
     int n = 0;
-    for (const char* name : samples)
+    for (const char* name : samples) {
         snprintf(fnames[n++], sizeof fnames[0], "%s", name);
+    }
     filemax1 = n;
-    for (const char* name : tunes)
+    for (const char* name : tunes) {
         snprintf(fnames[n++], sizeof fnames[0], "%s", name);
+    }
     filemax = n;
     linemax = filemax / 5;
 }
 
 void set_numbered_files(int n) {
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
         snprintf(fnames[i], sizeof fnames[0], "F%d.U8", i % 10000);
+    }
     filemax1 = n;
     filemax = n;
     linemax = filemax / 5;
@@ -55,8 +58,9 @@ void set_numbered_files(int n) {
 
 std::string row_text(int h) {
     std::string text;
-    for (int w = 0; w < scrw; w++)
-        text += static_cast<char>(screen[(h * scrw + w) * 2]);
+    for (int w = 0; w < scrw; w++) {
+        text += static_cast<char>(screen[ptrdiff_t{h * scrw + w} * 2]);
+    }
     return text;
 }
 
@@ -68,10 +72,12 @@ void expect_marks_match_state(const std::string& context) {
     for (int h = scry0; h < scry0 + scrh; h++) {
         for (int w = 0; w < scrw; w++) {
             int expected = 7;
-            if (h == scry0 + cury && w >= curx * 16 && w < curx * 16 + 12)
+            if (h == scry0 + cury && w >= curx * 16 && w < curx * 16 + 12) {
                 expected ^= 0x77;
-            if (h == scry0 + mcury && w == mcurx)
+            }
+            if (h == scry0 + mcury && w == mcurx) {
                 expected ^= 0x77;
+            }
             ASSERT_EQ(attribute(w, h), expected)
                 << context << ": cell (" << w << ", " << h << ") with curx " << curx << " cury "
                 << cury << " curos " << curos << " mcurx " << mcurx << " mcury " << mcury;

@@ -11,8 +11,9 @@ using PlayerGrid = PlayerState;
 
 std::vector<std::string> table(int first, int n) {
     std::vector<std::string> names;
-    for (int i = first; i < first + n; i++)
+    for (int i = first; i < first + n; i++) {
         names.emplace_back(fnames[i]);
+    }
     return names;
 }
 
@@ -70,8 +71,9 @@ TEST_F(PlayerGrid, TypeOfFileIsTheExtensionLengthWithItsDot) {
         {"BELL.U8", 3}, {"TUNE.SND", 4}, {"README", 0}, {"", 0},
         {"A.", 1},      {".U8", 3},      {"A.B.U8", 5},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(type_of_file(c.name), c.length) << c.name;
+    }
 }
 
 TEST_F(PlayerGrid, SevenSamplesAndThreeTunesFillTwoLines) {
@@ -84,16 +86,19 @@ TEST_F(PlayerGrid, SevenSamplesAndThreeTunesFillTwoLines) {
     const char* first[] = {"S1.U8", "S2.U8", "S3.U8", "S4.U8", "S5.U8"};
     const char* second[] = {"S6.U8", "S7.U8", "SB1.SND", "SB2.SND", "SB3.SND"};
     for (int slot = 0; slot < 5; slot++) {
-        line0.replace(slot * 16, std::string(first[slot]).size(), first[slot]);
-        line1.replace(slot * 16, std::string(second[slot]).size(), second[slot]);
+        line0.replace(size_t(slot) * 16, std::string(first[slot]).size(), first[slot]);
+        line1.replace(size_t(slot) * 16, std::string(second[slot]).size(), second[slot]);
     }
     EXPECT_EQ(row_text(2), line0);
     EXPECT_EQ(row_text(3), line1);
-    for (int h = 4; h < 25; h++)
+    for (int h = 4; h < 25; h++) {
         EXPECT_EQ(row_text(h), std::string(80, ' ')) << "row " << h;
-    for (int h = 2; h < 25; h++)
-        for (int w = 0; w < 80; w++)
+    }
+    for (int h = 2; h < 25; h++) {
+        for (int w = 0; w < 80; w++) {
             ASSERT_EQ(attribute(w, h), 7) << "cell " << w << ", " << h;
+        }
+    }
     // The header rows are not part of the grid.
     EXPECT_EQ(attribute(0, 0), 0x1F);
     EXPECT_EQ(attribute(79, 1), 0x1F);
@@ -149,16 +154,18 @@ TEST_F(PlayerGrid, MarksAreXorTogglesThatCancelInsideTheHighlight) {
     prtdir(0);
     todmfcur();
     EXPECT_EQ(attribute(0, 2), 7) << "the mouse cell inside the highlight shows plain";
-    for (int w = 1; w < 12; w++)
+    for (int w = 1; w < 12; w++) {
         EXPECT_EQ(attribute(w, 2), 0x70) << "column " << w;
+    }
     EXPECT_EQ(attribute(12, 2), 7);
     expect_marks_match_state("both marks on");
 
     // The order of the two toggles does not matter.
     todmcur();
     todfcur();
-    for (int w = 0; w < 80; w++)
+    for (int w = 0; w < 80; w++) {
         ASSERT_EQ(attribute(w, 2), 7) << "both off, column " << w;
+    }
 
     mcurx = 20;
     mcury = 3;
@@ -173,8 +180,9 @@ TEST_F(PlayerGrid, WithoutAMouseThereIsNoMouseCell) {
     set_numbered_files(10);
     prtdir(0);
     todmfcur();
-    for (int w = 0; w < 12; w++)
+    for (int w = 0; w < 12; w++) {
         EXPECT_EQ(attribute(w, 2), 0x70) << "column " << w;
+    }
 }
 
 } // namespace

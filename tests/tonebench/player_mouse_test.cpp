@@ -152,8 +152,9 @@ TEST_F(PlayerMouse, AtRestAgainstAnEdgeThePointerScrollsNoFurther) {
     point_at(0, scry0);
     move_to(0, scry0 - 1);
     ASSERT_EQ(curos, 3);
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 5; i++) {
         getmouse();
+    }
     EXPECT_EQ(curos, 3) << "reads without motion change nothing";
 }
 
@@ -186,8 +187,9 @@ TEST_F(PlayerMouse, FreshPressesAreReportedOnce) {
         mouseb = 0;
         point_at(40, 12);
         std::vector<int> presses;
-        for (unsigned buttons : c.buttons)
+        for (unsigned buttons : c.buttons) {
             presses.push_back(move_to(40, 12, buttons));
+        }
         EXPECT_EQ(presses, c.presses) << c.name;
         EXPECT_EQ(mouseb, static_cast<int>(c.buttons.back() & 3)) << c.name;
     }

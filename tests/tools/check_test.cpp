@@ -44,8 +44,9 @@ class InstallSetCheckTest : public testing::Test {
         ASSERT_TRUE(installset::MakeInstallSet(options, errors)) << errors.str();
         std::istringstream text(ReadFile(cd / "INSTALL.SET"));
         for (std::string line; std::getline(text, line, '\n');) {
-            if (!line.empty() && line.back() == '\r')
+            if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
+            }
             lines.push_back(line);
         }
     }
@@ -59,8 +60,9 @@ class InstallSetCheckTest : public testing::Test {
                 CopyField(static_cast<int>(f), lines[i].c_str(), field);
                 equal = EqualIgnoringCase(field, fields[f].c_str());
             }
-            if (equal)
+            if (equal) {
                 return i + 1;
+            }
         }
         ADD_FAILURE() << "no line starts with " << fields[0];
         return 0;
@@ -70,12 +72,12 @@ class InstallSetCheckTest : public testing::Test {
         lines[marked - 1] = line;
     }
     void Remove(const std::vector<std::string>& fields) {
-        lines.erase(lines.begin() + LineOf(fields) - 1);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(LineOf(fields) - 1));
     }
     void RemoveAll(const std::vector<std::string>& fields) {
         for (size_t before = 0; before != lines.size();) {
             before = lines.size();
-            for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t i = 0; i < lines.size(); ++i) {
                 if (lines[i].rfind(fields[0], 0) == 0) {
                     char field[SCRIPT_FIELD_SIZE];
                     CopyField(1, lines[i].c_str(), field);
@@ -84,19 +86,22 @@ class InstallSetCheckTest : public testing::Test {
                         break;
                     }
                 }
+            }
         }
     }
     void Append(const std::string& line) {
         lines.push_back(line);
-        if (marked == 0)
+        if (marked == 0) {
             marked = lines.size();
+        }
     }
 
     // The report in compiler form, "@" standing for the marked line's number.
     std::string Check() {
         std::string text;
-        for (const std::string& line : lines)
+        for (const std::string& line : lines) {
             text += line + "\r\n";
+        }
         WriteFile(cd / "INSTALL.SET", text);
         installset::CheckReport report = installset::CheckInstallSet(cd);
         report.script = "INSTALL.SET";
@@ -290,8 +295,9 @@ TEST_F(InstallSetCheckTest, EachBrokenScriptGetsItsReportLine) {
              t.Replace({"FILENAME", "1", "\"README.TXT\""}, R"(FILENAME 1 "README.TXT" ?)");
              t.marked = t.LineOf({"READMEFILE", "0"});
              std::string text;
-             for (int i = 0; i < 4100; ++i)
+             for (int i = 0; i < 4100; ++i) {
                  text += "line\r\n";
+             }
              WriteFile(t.cd / "TONEBNCH/README.TXT", text);
          },
          {"INSTALL.SET:@: warning: read-me file 'README.TXT' of language 0 has 4101 lines; the "

@@ -60,8 +60,9 @@ TEST(InstallSetMake, ThreeHundredFilesSpreadOverFloppiesThatEachFitAndTogetherHo
         const std::string tag = "DISK" + std::to_string(disk);
         EXPECT_TRUE(fs::exists(root / "TONEBNCH" / tag)) << "disk " << disk;
         for (const auto& [name, bytes] : installset_test::ReadTree(root / "TONEBNCH")) {
-            if (name == tag)
+            if (name == tag) {
                 continue;
+            }
             EXPECT_TRUE(together.emplace(name, bytes).second) << name << " on two disks";
         }
         disks = disk;
@@ -87,8 +88,9 @@ TEST(InstallSetMake, FilesKeepTheProductsFolderOrderAcrossTheDisks) {
     std::vector<std::string> folders;
     int last_disk = 1;
     for (std::string line; std::getline(script, line);) {
-        if (line.rfind("FILENAME ", 0) != 0)
+        if (line.rfind("FILENAME ", 0) != 0) {
             continue;
+        }
         const int disk = std::stoi(line.substr(9));
         EXPECT_GE(disk, last_disk) << line;
         last_disk = disk;

@@ -133,10 +133,11 @@ TEST(InstallSetMakeProgram, CommandLinesAreReadAsTheManualSays) {
         installset_test::WriteTree(source, {{"README.TXT", "r"}, {"LIESMICH.TXT", "l"}});
         const fs::path out = scratch.path() / ("out" + std::to_string(++number));
         std::vector<std::string> arguments = c.arguments;
-        for (std::string& argument : arguments)
+        for (std::string& argument : arguments) {
             argument = argument == "SRC"   ? source.string()
                        : argument == "OUT" ? out.string()
                                            : argument;
+        }
         const e2e::PipedRun run = RunTool(INSTALLSET_MAKE, arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.errors, c.errors);

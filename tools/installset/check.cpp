@@ -36,8 +36,9 @@ void CheckContext::Warning(unsigned long line, std::string message) {
 
 std::vector<int> CheckContext::DisksUsed() const {
     std::vector<int> used;
-    for (uint32_t i = 0; i < install_settings.file_count; ++i)
+    for (uint32_t i = 0; i < install_settings.file_count; ++i) {
         used.push_back(install_settings.files[i].disk);
+    }
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     return used;
@@ -50,10 +51,13 @@ bool CheckContext::AsksForDisks() const {
 
 std::string CheckContext::SourceShown(int disk) const {
     std::string shown = multi_disk_layout ? Format("DISK%d/", disk) : std::string();
-    if (install_settings.source_dir != nullptr)
-        for (const std::string& part : PathParts(install_settings.source_dir))
-            if (!part.empty())
+    if (install_settings.source_dir != nullptr) {
+        for (const std::string& part : PathParts(install_settings.source_dir)) {
+            if (!part.empty()) {
                 shown += part + "/";
+            }
+        }
+    }
     return shown;
 }
 
@@ -70,10 +74,12 @@ std::string RefusalText(const std::string& message) {
     const size_t start = message.find_first_not_of('\n');
     std::string text = start == std::string::npos ? std::string() : message.substr(start);
     const std::string prefix = "ERROR : ";
-    if (text.compare(0, prefix.size(), prefix) == 0)
+    if (text.compare(0, prefix.size(), prefix) == 0) {
         text.erase(0, prefix.size());
-    while (!text.empty() && text.back() == '\n')
+    }
+    while (!text.empty() && text.back() == '\n') {
         text.pop_back();
+    }
     return text;
 }
 
@@ -94,8 +100,9 @@ CheckReport CheckInstallSet(const fs::path& dir) {
     context.trace = std::make_unique<ScriptTrace>();
     TraceInstallScriptFrom(stream, context.trace.get());
     std::fclose(stream);
-    for (const ScriptRefusal& refusal : context.trace->refusals)
+    for (const ScriptRefusal& refusal : context.trace->refusals) {
         context.Error(refusal.line, RefusalText(refusal.message));
+    }
 
     std::error_code error;
     const fs::path first_disk = FindEntry(dir, "DISK1");

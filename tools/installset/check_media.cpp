@@ -33,28 +33,32 @@ fs::path SourceFolder(CheckContext& context, int disk, unsigned long line) {
         return {};
     }
     std::vector<std::string> parts;
-    if (install_settings.source_dir != nullptr)
+    if (install_settings.source_dir != nullptr) {
         parts = PathParts(install_settings.source_dir);
+    }
     const fs::path folder = FindPath(root, parts);
-    if (folder.empty())
+    if (folder.empty()) {
         context.Error(line, Format("disk %d has no source folder (looked for %s)", disk,
                                    context.SourceShown(disk).c_str()));
+    }
     return folder;
 }
 
 // A disk is recognised by the lowest numbered tag file it carries.
 void CheckTags(CheckContext& context, int disk, const MediaIndex& media, unsigned long line) {
     const char* stem = install_settings.disk_identify;
-    for (int lower = 0; lower < disk; ++lower)
+    for (int lower = 0; lower < disk; ++lower) {
         if (media.Find(Format("%s%d", stem, lower)) != nullptr) {
             context.Error(line, Format("disk %d also carries the tag file '%s%d' and is taken for "
                                        "disk %d",
                                        disk, stem, lower, lower));
             return;
         }
-    if (media.Find(Format("%s%d", stem, disk)) == nullptr)
+    }
+    if (media.Find(Format("%s%d", stem, disk)) == nullptr) {
         context.Error(line, Format("disk %d has no tag file (looked for %s%s%d)", disk,
                                    context.SourceShown(disk).c_str(), stem, disk));
+    }
 }
 
 // The viewer shows the first 4,096 lines, each on one row of 80 columns, a
@@ -62,8 +66,9 @@ void CheckTags(CheckContext& context, int disk, const MediaIndex& media, unsigne
 void CheckReadmeText(CheckContext& context, const fs::path& path, int language,
                      unsigned long script_line) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
         return;
+    }
     const char* name = install_settings.readme_file[language];
     char line[SCRIPT_LINE_SIZE];
     unsigned long number = 0;
@@ -72,8 +77,9 @@ void CheckReadmeText(CheckContext& context, const fs::path& path, int language,
         ReadScriptLine(line, file);
         ++number;
         unsigned columns = 0;
-        for (const char* c = line; *c != '\0'; ++c)
+        for (const char* c = line; *c != '\0'; ++c) {
             columns = *c == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+        }
         if (columns > 80 && !wide_reported) {
             context.Warning(script_line, Format("read-me file '%s' of language %d: line %lu is %u "
                                                 "columns wide; the viewer shows 80",
@@ -82,17 +88,20 @@ void CheckReadmeText(CheckContext& context, const fs::path& path, int language,
         }
     }
     std::fclose(file);
-    if (number > static_cast<unsigned long>(README_LINE_SLOTS))
+    if (number > static_cast<unsigned long>(README_LINE_SLOTS)) {
         context.Warning(script_line, Format("read-me file '%s' of language %d has %lu lines; the "
                                             "viewer shows %d",
                                             name, language, number, README_LINE_SLOTS));
+    }
 }
 
 std::string HostShown(const std::string& dos_name) {
     std::string shown = dos_name;
-    for (char& c : shown)
-        if (c == '\\')
+    for (char& c : shown) {
+        if (c == '\\') {
             c = '/';
+        }
+    }
     return shown;
 }
 
@@ -101,8 +110,9 @@ std::string HostShown(const std::string& dos_name) {
 void CheckMedia(CheckContext& context) {
     const InstallSettings& s = install_settings;
     const ScriptTrace& trace = *context.trace;
-    if (s.source_dir == nullptr)
+    if (s.source_dir == nullptr) {
         return;
+    }
     std::map<int, unsigned long> first_line; // of each disk's first file
     std::map<std::string, std::set<int>> disks_of;
     std::map<std::string, unsigned long> listed_on; // the first line listing a name
@@ -113,8 +123,9 @@ void CheckMedia(CheckContext& context) {
     }
     // The read-me files are read from the disk in the drive, disk 1 when
     // the installer starts.
-    if (first_line.count(1) == 0)
+    if (first_line.count(1) == 0) {
         first_line.emplace(1, 0);
+    }
 
     std::map<int, bool> usable;
     for (const auto& [disk, line] : first_line) {
@@ -123,14 +134,17 @@ void CheckMedia(CheckContext& context) {
         context.disks[disk] = MediaIndex::Scan(folder);
     }
     const bool asks_for_disks = context.AsksForDisks();
-    for (const auto& [disk, line] : first_line)
-        if (usable[disk] && asks_for_disks && (disk != 1 || line != 0))
+    for (const auto& [disk, line] : first_line) {
+        if (usable[disk] && asks_for_disks && (disk != 1 || line != 0)) {
             CheckTags(context, disk, context.disks[disk], line);
+        }
+    }
 
     for (uint32_t i = 0; i < s.file_count; ++i) {
         const FileEntry& file = s.files[i];
-        if (!usable[file.disk])
+        if (!usable[file.disk]) {
             continue;
+        }
         const MediaFile* found = context.disks[file.disk].Find(file.name);
         if (found == nullptr) {
             context.Error(trace.file_line[i],
@@ -145,35 +159,41 @@ void CheckMedia(CheckContext& context) {
         }
     }
 
-    if (context.multi_disk_layout)
-        for (const auto& [disk, media] : context.disks)
+    if (context.multi_disk_layout) {
+        for (const auto& [disk, media] : context.disks) {
             for (const auto& [key, found] : media.files) {
                 const auto listed = disks_of.find(key);
-                if (listed == disks_of.end() || listed->second.count(disk) != 0)
+                if (listed == disks_of.end() || listed->second.count(disk) != 0) {
                     continue;
+                }
                 context.Warning(listed_on[key],
                                 Format("DISK%d holds '%s', which the script puts on disk %d", disk,
                                        found.shown.c_str(), *listed->second.begin()));
             }
+        }
+    }
 
-    if (usable[1])
+    if (usable[1]) {
         for (int language = 0; language < PRODUCT_LANGUAGE_COUNT; ++language) {
             const char* readme = s.readme_file[language];
-            if (readme[0] == '\0')
+            if (readme[0] == '\0') {
                 continue;
+            }
             // The read-me is only read: its name may climb out of the source
             // folder, so it is followed part by part rather than looked up.
             const fs::path found = FindPath(context.disks[1].folder, PathParts(readme));
             std::error_code error;
-            if (found.empty() || !fs::is_regular_file(found, error))
+            if (found.empty() || !fs::is_regular_file(found, error)) {
                 context.Error(trace.readme_line[language],
                               Format("read-me file '%s' of language %d is not on disk 1 (looked "
                                      "for %s%s)",
                                      readme, language, context.SourceShown(1).c_str(),
                                      HostShown(readme).c_str()));
-            else
+            } else {
                 CheckReadmeText(context, found, language, trace.readme_line[language]);
+            }
         }
+    }
 }
 
 } // namespace installset

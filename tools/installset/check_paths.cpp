@@ -33,17 +33,19 @@ void CheckSourceDir(CheckContext& context) {
         return;
     }
     const size_t length = std::strlen(source_dir);
-    if (length == 0 || source_dir[0] != '\\' || source_dir[length - 1] != '\\')
+    if (length == 0 || source_dir[0] != '\\' || source_dir[length - 1] != '\\') {
         context.Warning(trace.source_dir_line,
                         Format("SOURCEDIR '%s' does not begin and end with a backslash; names "
                                "are joined to it as they stand",
                                source_dir));
+    }
     bool valid = true;
     const std::string inner = length > 2 ? std::string(source_dir + 1, length - 2) : "";
     const std::string bad = inner.empty() ? "" : FirstBadPart(inner, &valid);
-    if (!valid)
+    if (!valid) {
         context.Error(trace.source_dir_line,
                       Format("SOURCEDIR '%s': '%s' is not an 8.3 name", source_dir, bad.c_str()));
+    }
 }
 
 void CheckDestDir(CheckContext& context) {
@@ -59,33 +61,37 @@ void CheckDestDir(CheckContext& context) {
                                    dest_dir));
         return;
     }
-    if (std::strlen(dest_dir) > static_cast<size_t>(DEST_PATH_TYPED_MAX) + 1)
+    if (std::strlen(dest_dir) > static_cast<size_t>(DEST_PATH_TYPED_MAX) + 1) {
         context.Warning(line, Format("DESTDIR '%s' has %zu characters; the destination prompt "
                                      "holds %d",
                                      dest_dir, std::strlen(dest_dir), DEST_PATH_TYPED_MAX + 1));
+    }
 }
 
 // The destination path `dest_dir` + `name` must fit the installer's paths.
 void CheckLength(CheckContext& context, unsigned long line, const char* name) {
     const size_t length = std::strlen(install_settings.dest_dir) + std::strlen(name);
-    if (length > path_max)
+    if (length > path_max) {
         context.Error(line, Format("destination path '%s%s' has %zu characters; the installer's "
                                    "paths hold %zu",
                                    install_settings.dest_dir, name, length, path_max));
+    }
     const char* source_dir = install_settings.source_dir;
     const size_t source =
         source_dir == nullptr ? 0 : 2 + std::strlen(source_dir) + std::strlen(name);
-    if (source > path_max)
+    if (source > path_max) {
         context.Error(line, Format("source path 'D:%s%s' has %zu characters; the installer's "
                                    "paths hold %zu",
                                    source_dir, name, source, path_max));
+    }
 }
 
 // Directories are created in script order: a parent must come first.
 void CheckDirectories(CheckContext& context, std::map<std::string, unsigned long>* created) {
     const InstallSettings& s = install_settings;
-    for (uint32_t i = 0; i < s.directory_count; ++i)
+    for (uint32_t i = 0; i < s.directory_count; ++i) {
         created->emplace(MediaKey(s.directories[i]), context.trace->directory_line[i]);
+    }
     for (uint32_t i = 0; i < s.directory_count; ++i) {
         const char* name = s.directories[i];
         const unsigned long line = context.trace->directory_line[i];
@@ -98,45 +104,52 @@ void CheckDirectories(CheckContext& context, std::map<std::string, unsigned long
         }
         CheckLength(context, line, name);
         const std::string parent = ParentOf(name);
-        if (parent.empty())
+        if (parent.empty()) {
             continue;
+        }
         const auto found = created->find(parent);
-        if (found == created->end())
+        if (found == created->end()) {
             context.Error(line, Format("DIRECTORY '%s' needs its parent '%s', which no DIRECTORY "
                                        "line creates",
                                        name, parent.c_str()));
-        else if (found->second > line)
+        } else if (found->second > line) {
             context.Error(line, Format("DIRECTORY '%s' comes before its parent '%s' (line %lu)",
                                        name, parent.c_str(), found->second));
+        }
     }
 }
 
 void CheckFiles(CheckContext& context, const std::map<std::string, unsigned long>& created) {
     const InstallSettings& s = install_settings;
-    if (s.file_count == 0)
+    if (s.file_count == 0) {
         context.Warning(0, "no FILENAME lines: nothing is installed");
+    }
     std::map<std::string, unsigned long> listed;
     for (uint32_t i = 0; i < s.file_count; ++i) {
         const FileEntry& file = s.files[i];
         const unsigned long line = context.trace->file_line[i];
         bool valid = true;
         const std::string bad = FirstBadPart(file.name, &valid);
-        if (!valid)
+        if (!valid) {
             context.Error(
                 line, Format("file name '%s': '%s' is not an 8.3 name", file.name, bad.c_str()));
+        }
         CheckLength(context, line, file.name);
-        if (file.disk > highest_disk)
+        if (file.disk > highest_disk) {
             context.Error(line, Format("file '%s' is on disk %d; the installer finds disks 0 to %d "
                                        "only",
                                        file.name, file.disk, highest_disk));
+        }
         const std::string parent = ParentOf(file.name);
-        if (valid && !parent.empty() && created.count(parent) == 0)
+        if (valid && !parent.empty() && created.count(parent) == 0) {
             context.Error(line, Format("file '%s' lies in '%s', which no DIRECTORY line creates",
                                        file.name, parent.c_str()));
+        }
         const auto [first, inserted] = listed.emplace(MediaKey(file.name), line);
-        if (!inserted)
+        if (!inserted) {
             context.Warning(line, Format("file '%s' is listed again; line %lu lists it first",
                                          file.name, first->second));
+        }
     }
 }
 
@@ -145,27 +158,32 @@ void CheckFiles(CheckContext& context, const std::map<std::string, unsigned long
 void CheckRunPrograms(CheckContext& context) {
     const InstallSettings& s = install_settings;
     std::set<std::string> installed;
-    for (uint32_t i = 0; i < s.file_count; ++i)
+    for (uint32_t i = 0; i < s.file_count; ++i) {
         installed.insert(MediaKey(s.files[i].name));
+    }
     for (unsigned i = 0; i < s.run_program_count; ++i) {
         const std::string program = MediaKey(s.run_programs[i]);
         bool found = false;
-        for (const char* extension : {"", ".COM", ".EXE", ".BAT"})
+        for (const char* extension : {"", ".COM", ".EXE", ".BAT"}) {
             found = found || installed.count(program + extension) != 0;
-        if (!found)
+        }
+        if (!found) {
             context.Warning(
                 context.trace->run_program_line[i],
                 Format("RUNPROGRAM '%s' is not among the installed files", s.run_programs[i]));
+        }
     }
 }
 
 // The language menu offers languages 0 and 3; each needs its read-me file.
 void CheckReadmeNames(CheckContext& context) {
-    for (int language : {0, 3})
-        if (install_settings.readme_file[language][0] == '\0')
+    for (int language : {0, 3}) {
+        if (install_settings.readme_file[language][0] == '\0') {
             context.Error(0, Format("no READMEFILE for language %d: its read-me item ends the "
                                     "installer",
                                     language));
+        }
+    }
 }
 
 } // namespace

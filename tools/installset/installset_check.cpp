@@ -26,30 +26,32 @@ int main(int argc, char** argv) {
     const char* dir = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--strict")
+        if (argument == "--strict") {
             strict = true;
-        else if (argument == "--format=json")
+        } else if (argument == "--format=json") {
             json = true;
-        else if (argument == "--format=text")
+        } else if (argument == "--format=text") {
             json = false;
-        else if (argument == "--help") {
+        } else if (argument == "--help") {
             Usage();
             return exit_clean;
-        } else if (argument.size() > 1 && argument[0] == '-')
+        } else if ((argument.size() > 1 && argument[0] == '-') || dir != nullptr) {
             return Usage();
-        else if (dir == nullptr)
+        } else {
             dir = argv[i];
-        else
-            return Usage();
+        }
     }
     const installset::CheckReport report = installset::CheckInstallSet(dir == nullptr ? "." : dir);
-    if (json)
+    if (json) {
         installset::WriteJson(report, std::cout);
-    else
+    } else {
         installset::WriteCompilerForm(report, std::cout);
-    if (report.Count(installset::Severity::error) > 0)
+    }
+    if (report.Count(installset::Severity::error) > 0) {
         return exit_errors;
-    if (strict && report.Count(installset::Severity::warning) > 0)
+    }
+    if (strict && report.Count(installset::Severity::warning) > 0) {
         return exit_warnings;
+    }
     return exit_clean;
 }

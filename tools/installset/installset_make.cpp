@@ -23,8 +23,9 @@ int Usage() {
 // A whole decimal number above 0.
 bool ParseBytes(const std::string& text, uint64_t* bytes) {
     if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
+    }
     *bytes = std::stoull(text);
     return *bytes > 0;
 }
@@ -43,8 +44,9 @@ int main(int argc, char** argv) {
             value = argument.substr(equals + 1);
             argument.erase(equals);
         } else if (argument == "--disk-size" || argument == "--tag" || argument == "--template") {
-            if (i + 1 == argc)
+            if (i + 1 == argc) {
                 return Usage();
+            }
             value = argv[++i];
         }
         if (argument == "--help") {
@@ -66,8 +68,9 @@ int main(int argc, char** argv) {
             positional.push_back(argument);
         }
     }
-    if (positional.size() != 2)
+    if (positional.size() != 2) {
         return Usage();
+    }
     options.source = positional[0];
     options.out = positional[1];
     if (template_path.empty()) {

@@ -42,21 +42,24 @@ void ReadFolder(const fs::path& folder, const std::string& prefix, ProductLayout
                               other->second.string());
             continue;
         }
-        if (it->is_directory(error))
+        if (it->is_directory(error)) {
             folders.push_back({upper, *it});
-        else if (it->is_regular_file(error))
+        } else if (it->is_regular_file(error)) {
             files.push_back({upper, *it});
-        else
+        } else {
             errors->push_back(it->path().string() + ": neither a file nor a folder");
+        }
     }
-    if (error)
+    if (error) {
         errors->push_back(folder.string() + ": " + error.message());
+    }
     const auto by_name = [](const Entry& a, const Entry& b) { return a.upper < b.upper; };
     std::sort(files.begin(), files.end(), by_name);
     std::sort(folders.begin(), folders.end(), by_name);
-    for (const Entry& file : files)
+    for (const Entry& file : files) {
         layout->files.push_back(
             {prefix + file.upper, file.host.path(), file.host.file_size(error), 1});
+    }
     for (const Entry& sub : folders) {
         layout->directories.push_back(prefix + sub.upper);
         ReadFolder(sub.host.path(), prefix + sub.upper + "\\", layout, errors);
@@ -73,24 +76,28 @@ struct DiskFolders {
         std::string folder;
         for (const std::string& part : path) {
             const std::string child = folder.empty() ? part : folder + "\\" + part;
-            if (entries.emplace(child, 0).second)
+            if (entries.emplace(child, 0).second) {
                 ++entries[folder];
+            }
             folder = child;
         }
     }
     void AddFile(const std::vector<std::string>& folder_path, uint64_t size) {
         Make(folder_path);
         std::string folder;
-        for (const std::string& part : folder_path)
+        for (const std::string& part : folder_path) {
             folder = folder.empty() ? part : folder + "\\" + part;
+        }
         ++entries[folder];
         file_bytes += ClusterBytes(size);
     }
     uint64_t Bytes() const {
         uint64_t bytes = file_bytes;
-        for (const auto& [folder, count] : entries)
-            if (!folder.empty())
+        for (const auto& [folder, count] : entries) {
+            if (!folder.empty()) {
                 bytes += (count + 2 + 15) / 16 * cluster_bytes;
+            }
+        }
         return bytes;
     }
 };
@@ -100,8 +107,9 @@ DiskFolders StartDisk(int disk, const DiskExtras& extras) {
     folders.entries.emplace("", 0);
     folders.Make(extras.source_parts);
     folders.AddFile(extras.source_parts, extras.tag_bytes);
-    if (disk == 1)
+    if (disk == 1) {
         folders.AddFile({}, extras.script_bytes);
+    }
     return folders;
 }
 

@@ -24,12 +24,14 @@ constexpr uint64_t size_max = 0xFFFFFFFF;
 // a carriage return ends a line, line feeds are dropped. A template without
 // carriage returns has its line feeds taken as line ends.
 std::string DosText(const std::string& text) {
-    if (text.find('\r') != std::string::npos)
+    if (text.find('\r') != std::string::npos) {
         return text;
+    }
     std::string dos;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             dos += '\r';
+        }
         dos += c;
     }
     return dos;
@@ -38,14 +40,16 @@ std::string DosText(const std::string& text) {
 std::vector<std::string> SplitLines(const std::string& dos) {
     std::vector<std::string> lines(1);
     for (char c : dos) {
-        if (c == '\r')
+        if (c == '\r') {
             lines.emplace_back();
-        else if (c != '\n')
+        } else if (c != '\n') {
             lines.back() += c;
+        }
     }
     // The empty read after the last line end is no line of the template.
-    if (lines.size() > 1 && lines.back().empty())
+    if (lines.size() > 1 && lines.back().empty()) {
         lines.pop_back();
+    }
     return lines;
 }
 
@@ -72,17 +76,21 @@ bool ReadTemplate(const MakeOptions& options, Template* read, std::ostream& erro
     for (const ScriptRefusal& refusal : trace->refusals) {
         std::string message = refusal.message;
         message.erase(0, message.find_first_not_of('\n'));
-        while (!message.empty() && message.back() == '\n')
+        while (!message.empty() && message.back() == '\n') {
             message.pop_back();
+        }
         errors << options.template_name << ':' << refusal.line << ": error: " << message << '\n';
     }
-    if (!trace->refusals.empty())
+    if (!trace->refusals.empty()) {
         return false;
+    }
     const InstallSettings& s = install_settings;
-    for (uint32_t i = 0; i < s.file_count; ++i)
+    for (uint32_t i = 0; i < s.file_count; ++i) {
         read->replaced.insert(trace->file_line[i]);
-    for (uint32_t i = 0; i < s.directory_count; ++i)
+    }
+    for (uint32_t i = 0; i < s.directory_count; ++i) {
         read->replaced.insert(trace->directory_line[i]);
+    }
     read->first_replaced = read->replaced.empty() ? 0 : *read->replaced.begin();
     read->tag_line = trace->disk_identify_line;
     read->tag = !options.tag.empty()         ? options.tag
@@ -92,7 +100,7 @@ bool ReadTemplate(const MakeOptions& options, Template* read, std::ostream& erro
         errors << options.template_name << ": error: no SOURCEDIR line\n";
         return false;
     }
-    for (const std::string& part : PathParts(s.source_dir))
+    for (const std::string& part : PathParts(s.source_dir)) {
         if (!part.empty()) {
             if (!IsShortName(part)) {
                 errors << options.template_name << ':' << trace->source_dir_line
@@ -102,19 +110,23 @@ bool ReadTemplate(const MakeOptions& options, Template* read, std::ostream& erro
             }
             read->source_parts.push_back(UpperCase(part));
         }
+    }
     return true;
 }
 
 std::string GeneratedLines(const Template& read, const ProductLayout& layout, bool tag_line,
                            int forced_disk) {
     std::string block = "# The product's folders and files, written by installset-make.\r\n";
-    if (tag_line)
+    if (tag_line) {
         block += "DISKIDENTIFY \"" + read.tag + "\"\r\n";
-    for (const std::string& directory : layout.directories)
+    }
+    for (const std::string& directory : layout.directories) {
         block += "DIRECTORY \"" + directory + "\"\r\n";
-    for (const ProductFile& file : layout.files)
+    }
+    for (const ProductFile& file : layout.files) {
         block += "FILENAME " + std::to_string(forced_disk != 0 ? forced_disk : file.disk) + " \"" +
                  file.name + "\" " + std::to_string(file.size) + "\r\n";
+    }
     return block;
 }
 
@@ -129,15 +141,18 @@ std::string ScriptText(const Template& read, const ProductLayout& layout, int fo
             text += GeneratedLines(read, layout, !replace_tag, forced_disk);
             written = true;
         }
-        if (read.replaced.count(number) != 0)
+        if (read.replaced.count(number) != 0) {
             continue;
-        if (number == read.tag_line)
+        }
+        if (number == read.tag_line) {
             text += "DISKIDENTIFY \"" + read.tag + "\"\r\n";
-        else
+        } else {
             text += read.lines[number - 1] + "\r\n";
+        }
     }
-    if (!written)
+    if (!written) {
         text += GeneratedLines(read, layout, !replace_tag, forced_disk);
+    }
     return text;
 }
 
@@ -180,8 +195,9 @@ bool CheckLimits(const Template& read, const ProductLayout& layout, int disks,
 
 fs::path SourceFolderOn(const fs::path& disk_root, const Template& read) {
     fs::path folder = disk_root;
-    for (const std::string& part : read.source_parts)
+    for (const std::string& part : read.source_parts) {
         folder /= part;
+    }
     return folder;
 }
 
@@ -189,8 +205,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-    if (!out.flush())
+    if (!out.flush()) {
         throw fs::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
+    }
 }
 
 std::string TagText(const Template& read, int disk) {
@@ -207,12 +224,14 @@ void WriteMedia(const MakeOptions& options, const Template& read, const ProductL
         const fs::path folder = SourceFolderOn(root, read);
         fs::create_directories(folder);
         WriteFile(folder / (read.tag + std::to_string(disk)), TagText(read, disk));
-        if (several && disk == 1)
+        if (several && disk == 1) {
             WriteFile(root / "INSTALL.SET", script);
+        }
         for (const std::string& directory : layout.directories) {
             fs::path path = folder;
-            for (const std::string& part : PathParts(directory))
+            for (const std::string& part : PathParts(directory)) {
                 path /= part;
+            }
             fs::create_directories(path);
         }
     }
@@ -220,8 +239,9 @@ void WriteMedia(const MakeOptions& options, const Template& read, const ProductL
         const fs::path root =
             several ? options.out / ("DISK" + std::to_string(file.disk)) : options.out;
         fs::path path = SourceFolderOn(root, read);
-        for (const std::string& part : PathParts(file.name))
+        for (const std::string& part : PathParts(file.name)) {
             path /= part;
+        }
         fs::copy_file(file.host, path);
     }
 }
@@ -246,11 +266,13 @@ bool MakeInstallSet(const MakeOptions& options, std::ostream& errors) {
     }
     std::vector<std::string> problems;
     ProductLayout layout = ReadProduct(options.source, &problems);
-    for (const std::string& problem : problems)
+    for (const std::string& problem : problems) {
         errors << problem << '\n';
+    }
     Template read;
-    if (!ReadTemplate(options, &read, errors) || !problems.empty())
+    if (!ReadTemplate(options, &read, errors) || !problems.empty()) {
         return false;
+    }
 
     int disks = 1;
     if (options.disk_bytes != 0) {
@@ -260,13 +282,16 @@ bool MakeInstallSet(const MakeOptions& options, std::ostream& errors) {
         // Room for the script on disk 1, its disk numbers at their widest.
         extras.script_bytes = ScriptText(read, layout, highest_disk).size();
         disks = SpreadOverDisks(&layout, options.disk_bytes, extras, &problems);
-        for (const std::string& problem : problems)
+        for (const std::string& problem : problems) {
             errors << problem << '\n';
-        if (disks == 0)
+        }
+        if (disks == 0) {
             return false;
+        }
     }
-    if (!CheckLimits(read, layout, disks, errors))
+    if (!CheckLimits(read, layout, disks, errors)) {
         return false;
+    }
 
     std::error_code error;
     if (fs::exists(options.out, error) && !fs::is_empty(options.out, error)) {

@@ -51,10 +51,11 @@ std::string Utf8FromCp437(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F)
+        if (byte >= 0x20 && byte < 0x7F) {
             out.push_back(c);
-        else
+        } else {
             AppendUtf8(&out, platform::cp437::to_unicode(byte));
+        }
     }
     return out;
 }
@@ -63,8 +64,9 @@ void WriteCompilerForm(const CheckReport& report, std::ostream& out) {
     const std::string script = report.script;
     for (const Problem& problem : report.problems) {
         out << script << ':';
-        if (problem.line != 0)
+        if (problem.line != 0) {
             out << problem.line << ':';
+        }
         out << ' ' << SeverityName(problem.severity) << ": " << Utf8FromCp437(problem.message)
             << '\n';
     }
@@ -77,10 +79,11 @@ void WriteJson(const CheckReport& report, std::ostream& out) {
     const char* separator = "";
     for (const Problem& problem : report.problems) {
         out << separator << "{\"line\":";
-        if (problem.line != 0)
+        if (problem.line != 0) {
             out << problem.line;
-        else
+        } else {
             out << "null";
+        }
         out << ",\"severity\":\"" << SeverityName(problem.severity)
             << "\",\"message\":" << JsonString(Utf8FromCp437(problem.message)) << '}';
         separator = ",";

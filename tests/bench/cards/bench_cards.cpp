@@ -62,8 +62,9 @@ double fluidsynth_run(const Peer& peer, const std::string& mid, const std::strin
     args.push_back(peer.soundfont);
     args.push_back(mid);
     std::vector<char*> argv;
-    for (auto& a : args)
+    for (auto& a : args) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     const double before = children_cpu_s();
     const pid_t pid = fork();
@@ -76,8 +77,9 @@ double fluidsynth_run(const Peer& peer, const std::string& mid, const std::strin
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+        WEXITSTATUS(status) != 0) {
         return -1;
+    }
     return children_cpu_s() - before;
 }
 
@@ -99,26 +101,30 @@ std::vector<uint8_t> file_of(const std::vector<drivers::MidiMessage>& messages, 
         uint8_t buf[4];
         int n = 0;
         buf[n++] = v & 0x7F;
-        while (v >>= 7)
+        while (v >>= 7) {
             buf[n++] = uint8_t(0x80 | (v & 0x7F));
-        while (n > 0)
+        }
+        while (n > 0) {
             events.push_back(buf[--n]);
+        }
     };
     for (const drivers::MidiMessage& m : messages) {
         delta(m.time_s);
         events.push_back(m.status);
         events.push_back(m.data1);
         const uint8_t kind = m.status & 0xF0;
-        if (kind != 0xC0 && kind != 0xD0)
+        if (kind != 0xC0 && kind != 0xD0) {
             events.push_back(m.data2);
+        }
     }
     delta(length_s);
     events.insert(events.end(), {0xFF, 0x2F, 0x00});
     std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
                               'M', 'T', 'r', 'k'};
     const auto size = static_cast<uint32_t>(events.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
+    for (int shift = 24; shift >= 0; shift -= 8) {
         file.push_back(uint8_t(size >> shift));
+    }
     file.insert(file.end(), events.begin(), events.end());
     return file;
 }
@@ -127,9 +133,11 @@ std::vector<uint8_t> file_of(const std::vector<drivers::MidiMessage>& messages, 
 // fluidsynth command line plays the same General MIDI messages.
 std::vector<uint8_t> as_general_midi(const drivers::MidiTune& tune) {
     std::vector<drivers::MidiMessage> messages = drivers::mt32_power_on();
-    for (const drivers::MidiMessage& m : tune.messages)
-        if (const auto gm = drivers::mt32_to_general_midi(m))
+    for (const drivers::MidiMessage& m : tune.messages) {
+        if (const auto gm = drivers::mt32_to_general_midi(m)) {
             messages.push_back(*gm);
+        }
+    }
     return file_of(messages, tune.length_s);
 }
 
@@ -152,6 +160,7 @@ int main() {
          drivers::fluid_r3_gm.path,
          {"-g", "0.4", "-R", "1", "-C", "0"}},
     };
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set before any thread of ours starts
     unsetenv("TONEBENCH_MIDI_OUT");
     const auto dir = std::filesystem::temp_directory_path() /
                      ("tonebench-bench-cards-" + std::to_string(getpid()));

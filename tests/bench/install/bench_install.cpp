@@ -35,8 +35,9 @@ double Seconds(Clock::duration d) {
 std::string Dos(const std::string& text) {
     std::string dos;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             dos += '\r';
+        }
         dos += c;
     }
     return dos;
@@ -55,10 +56,12 @@ std::string BaseScript() {
         {"8", "Low"},       {"9", "x"},        {"10", "x"},       {"11", "Go on?"},
         {"12", "Go on"},    {"13", "Stop"},
     };
-    for (auto& text : texts)
+    for (auto& text : texts) {
         script += std::string("MENUTEXT 0 ") + text[0] + " \"" + text[1] + "\"\n";
-    for (const char* placeholder : {"15", "16", "17", "19"})
+    }
+    for (const char* placeholder : {"15", "16", "17", "19"}) {
         script += std::string("MENUTEXT 0 ") + placeholder + " \"" + blanks + "\"\n";
+    }
     return script;
 }
 
@@ -77,8 +80,9 @@ Tree MakeTree(const fs::path& root, int big_files, int small_files) {
     fs::create_directories(tree.source / "SRC/SMALL");
     std::vector<std::string> entries;
     std::string big(8 << 20, 0);
-    for (size_t i = 0; i < big.size(); ++i)
+    for (size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>(i * 13 + (i >> 11));
+    }
     for (int i = 0; i < big_files; ++i) {
         std::ofstream(tree.source / ("SRC/BIG/B" + std::to_string(i) + ".DAT"), std::ios::binary)
             << big;
@@ -94,8 +98,9 @@ Tree MakeTree(const fs::path& root, int big_files, int small_files) {
     }
     for (size_t first = 0; first < entries.size(); first += 1024) {
         std::string script = BaseScript() + "DIRECTORY \"BIG\"\nDIRECTORY \"SMALL\"\n";
-        for (size_t i = first; i < entries.size() && i < first + 1024; ++i)
+        for (size_t i = first; i < entries.size() && i < first + 1024; ++i) {
             script += entries[i];
+        }
         tree.scripts.push_back(Dos(script));
     }
     return tree;
@@ -112,8 +117,9 @@ e2e::Launch Installer(const fs::path& cd, const fs::path& c) {
 }
 
 bool Wait(e2e::Terminal& term, const char* text, std::chrono::milliseconds deadline) {
-    if (term.wait_for_text(text, deadline))
+    if (term.wait_for_text(text, deadline)) {
         return true;
+    }
     fprintf(stderr, "did not see \"%s\":\n%s\n", text, term.dump().c_str());
     return false;
 }
@@ -125,16 +131,19 @@ bool InstallRun(const fs::path& cd, const fs::path& c, double& copy_seconds, dou
                 size_t& copy_bytes) {
     auto start = Clock::now();
     e2e::Terminal term(Installer(cd, c));
-    if (!Wait(term, "Deutsch", std::chrono::seconds(60)))
+    if (!Wait(term, "Deutsch", std::chrono::seconds(60))) {
         return false;
+    }
     term.press(e2e::Key::Escape);
-    if (!Wait(term, "Install", std::chrono::seconds(60)))
+    if (!Wait(term, "Install", std::chrono::seconds(60))) {
         return false;
+    }
     size_t bytes_before = term.output().size();
     auto copy_start = Clock::now();
     term.press(e2e::Key::Enter);
-    if (!Wait(term, "Complete", std::chrono::minutes(10)))
+    if (!Wait(term, "Complete", std::chrono::minutes(10))) {
         return false;
+    }
     copy_seconds += Seconds(Clock::now() - copy_start);
     copy_bytes += term.output().size() - bytes_before;
     term.press(e2e::Key::Enter);
@@ -155,8 +164,9 @@ void CopyBenchmark(const fs::path& root, int scale) {
             "cp -r '" + (tree.source / "SRC").string() + "' '" + cp_target.string() + "'";
         sync();
         auto cp_start = Clock::now();
-        if (system(command.c_str()) != 0)
+        if (system(command.c_str()) != 0) {
             fprintf(stderr, "cp -r failed\n");
+        }
         cp_times.push_back(Seconds(Clock::now() - cp_start));
         fs::remove_all(cp_target);
 
@@ -167,8 +177,9 @@ void CopyBenchmark(const fs::path& root, int scale) {
         bytes = 0;
         for (const std::string& script : tree.scripts) {
             std::ofstream(tree.source / "INSTALL.SET", std::ios::binary) << script;
-            if (!InstallRun(tree.source, c, copy_seconds, all_seconds, bytes))
+            if (!InstallRun(tree.source, c, copy_seconds, all_seconds, bytes)) {
                 return;
+            }
         }
         copy_times.push_back(copy_seconds);
         all_times.push_back(all_seconds);
@@ -195,19 +206,22 @@ void StartupBenchmark(const fs::path& root) {
     fs::create_directories(cd);
     std::string script = BaseScript();
     int lines = 0;
-    for (const char* p = script.c_str(); *p; ++p)
+    for (const char* p = script.c_str(); *p; ++p) {
         lines += *p == '\n';
-    for (int i = lines; i < 10000; ++i)
+    }
+    for (int i = lines; i < 10000; ++i) {
         script += (i % 2 ? "REM a comment line to make the script long\n"
                          : "MENUDETAIL 3 " + std::to_string(60 + i % 60) + " \"Detail $p line\"\n");
+    }
     std::ofstream(cd / "INSTALL.SET", std::ios::binary) << Dos(script);
     fs::path c = root / "c_long";
     fs::create_directories(c);
     for (int run = 0; run < 3; ++run) {
         auto start = Clock::now();
         e2e::Terminal term(Installer(cd, c));
-        if (!Wait(term, "Deutsch", std::chrono::seconds(60)))
+        if (!Wait(term, "Deutsch", std::chrono::seconds(60))) {
             return;
+        }
         printf("start-up: 10,000-line script to the language menu %.1f ms\n",
                Seconds(Clock::now() - start) * 1000);
         term.press(e2e::Key::Escape);
@@ -224,18 +238,21 @@ double ProcessCpu(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     size_t end = text.rfind(')');
-    if (end == std::string::npos)
+    if (end == std::string::npos) {
         return -1;
+    }
     std::istringstream fields(text.substr(end + 2));
     std::string field;
     unsigned long utime = 0, stime = 0;
     for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
+        if (i == 14) {
             utime = std::stoul(field);
-        if (i == 15)
+        }
+        if (i == 15) {
             stime = std::stoul(field);
+        }
     }
-    return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The installer's process: our one child.
@@ -253,11 +270,13 @@ void IdleBenchmark(const fs::path& root) {
     fs::path c = root / "c_idle";
     fs::create_directories(c);
     e2e::Terminal term(Installer(cd, c));
-    if (!Wait(term, "Deutsch", std::chrono::seconds(60)))
+    if (!Wait(term, "Deutsch", std::chrono::seconds(60))) {
         return;
+    }
     term.press(e2e::Key::Escape);
-    if (!Wait(term, "Install", std::chrono::seconds(10)))
+    if (!Wait(term, "Install", std::chrono::seconds(10))) {
         return;
+    }
     int pid = ChildPid();
     double before = ProcessCpu(pid);
     auto start = Clock::now();
@@ -279,11 +298,13 @@ void IdleBenchmark(const fs::path& root) {
 
 int main() {
     int scale = 1;
-    if (const char* value = getenv("BENCH_INSTALL_SCALE"))
+    if (const char* value = getenv("BENCH_INSTALL_SCALE")) {
         scale = std::max(1, atoi(value));
+    }
     char pattern[] = "/tmp/bench_install_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (mkdtemp(pattern) == nullptr) {
         return 1;
+    }
     fs::path root = pattern;
     StartupBenchmark(root);
     IdleBenchmark(root);

@@ -35,11 +35,13 @@ std::string TenThousandLines() {
               "MENU_HEADING_COLOUR", "MENU_TEXT_COLOUR", "MENU_HIGHLIGHT_COLOUR",
               "WARN_BORDER_COLOUR", "WARN_HEADING_COLOUR", "WARN_TEXT_COLOUR",
               "WARN_HIGHLIGHT_COLOUR", "SUBMENU_BORDER_COLOUR", "SUBMENU_HEADING_COLOUR",
-              "SUBMENU_TEXT_COLOUR"})
+              "SUBMENU_TEXT_COLOUR"}) {
             line(std::string(colour) + " BRIGHT_YELLOW BLUE");
-        for (int i = 0; i < 4; ++i)
+        }
+        for (int i = 0; i < 4; ++i) {
             line("MENUTEXT " + std::to_string(block % 8) + " " + std::to_string((block + i) % 128) +
                  R"( "Install $p from the $m, then run $r and $s")");
+        }
         line(R"(MENUDETAIL 0 7 "Copies the game, with all its data, to your hard disk")");
         line(R"(menudetail 3 7 "Kopiert das Spiel auf die Festplatte; siehe $v")");
         line("REM block " + n);
@@ -69,8 +71,9 @@ void ReadTenThousandLineScript(benchmark::State& state) {
     close(saved_stdout);
     std::fclose(script);
     if (result != 0 || install_settings.file_count != 1000 ||
-        install_settings.directory_count != 1000 || install_settings.run_program_count != 250)
+        install_settings.directory_count != 1000 || install_settings.run_program_count != 250) {
         state.SkipWithError("the script was not read whole");
+    }
     state.counters["lines"] = 10000;
 }
 BENCHMARK(ReadTenThousandLineScript)->Unit(benchmark::kMillisecond);

@@ -27,18 +27,22 @@ fs::path MakeMedia(const fs::path& root) {
     for (int i = 0; i < file_count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "D%02d/F%04d.DAT", i % 16, i);
-        if (i == 0)
+        if (i == 0) {
             std::snprintf(name, sizeof name, "README.TXT");
-        if (i == 1)
+        }
+        if (i == 1) {
             std::snprintf(name, sizeof name, "LIESMICH.TXT");
+        }
         fs::create_directories((product / name).parent_path());
         std::ofstream(product / name, std::ios::binary) << std::string(100 + i % 50, 'x');
     }
     std::istringstream lines{std::string(installset::default_template)};
     std::string text;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("RUNPROGRAM", 0) != 0)
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("RUNPROGRAM", 0) != 0) {
             text += line + "\n";
+        }
+    }
     installset::MakeOptions options;
     options.source = product;
     options.out = root / "cd";
@@ -54,13 +58,15 @@ fs::path MakeMedia(const fs::path& root) {
     script << in.rdbuf();
     std::string padded = script.str();
     int lines_now = 0;
-    for (char c : padded)
+    for (char c : padded) {
         lines_now += c == '\n';
-    for (int i = 0; lines_now < line_count; ++i, ++lines_now)
+    }
+    for (int i = 0; lines_now < line_count; ++i, ++lines_now) {
         padded += i % 3 == 2 ? "REM padding\r\n"
                              : "MENUDETAIL " + std::to_string(i % 2 * 3) + " " +
                                    std::to_string(60 + i % 60) + " \"Help text number " +
                                    std::to_string(i) + "\"\r\n";
+    }
     std::ofstream(options.out / "INSTALL.SET", std::ios::binary) << padded;
     return options.out;
 }

@@ -47,7 +47,7 @@ double children_cpu_s() {
 double play(const drivers::MidiTune& tune, drivers::Synth& synth) {
     drivers::Sequencer sequencer;
     sequencer.start(tune);
-    std::vector<float> out(2 * 4096);
+    std::vector<float> out(size_t{2} * 4096);
     double owed_frames = 0, audio_s = 0;
     while (sequencer.playing()) {
         sequencer.advance(divisor, synth);
@@ -74,13 +74,15 @@ void opl_cost(const drivers::MidiTune& tune) {
 
     auto synth = drivers::make_opl_synth(rate_hz);
     synth->send({0, 0xC0, 48, 0});
-    for (uint8_t note = 40; note < 58; ++note)
+    for (uint8_t note = 40; note < 58; ++note) {
         synth->send({0, 0x90, note, 90});
+    }
     constexpr double held_s = 30;
-    std::vector<float> out(2 * 256);
+    std::vector<float> out(size_t{2} * 256);
     const double start = cpu_s();
-    for (size_t done = 0; done < size_t(held_s * rate_hz); done += 256)
+    for (size_t done = 0; done < size_t(held_s * rate_hz); done += 256) {
         synth->render(out.data(), 256);
+    }
     const double took = cpu_s() - start;
     std::printf("OPL3 card, 18 voices held for %.0f s: %.4f s CPU, %.2f%% of one core\n", held_s,
                 took, 100 * took / held_s);
@@ -101,8 +103,9 @@ double wildmidi_run(const std::string& config, const std::string& mid, const std
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+        WEXITSTATUS(status) != 0) {
         return -1;
+    }
     return children_cpu_s() - before;
 }
 

@@ -33,8 +33,9 @@ double copy_loop_us(int pieces, bool poll) {
     const int to = mkstemp(to_name);
     std::vector<char> piece(65536, 'x');
     for (int i = 0; i < 16; ++i) {
-        if (write(from, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+        if (write(from, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
             return -1;
+        }
     }
     const auto start = steady::now();
     for (int i = 0; i < pieces; ++i) {
@@ -43,11 +44,13 @@ double copy_loop_us(int pieces, bool poll) {
             lseek(to, 0, SEEK_SET);
         }
         if (read(from, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()) ||
-            write(to, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+            write(to, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
             return -1;
+        }
         if (poll) {
-            while (kbhit())
+            while (kbhit()) {
                 getch();
+            }
         }
     }
     const std::chrono::duration<double, std::micro> took = steady::now() - start;

@@ -31,8 +31,9 @@ size_t drain() {
     char buffer[8192];
     for (;;) {
         const ssize_t n = read(master_fd, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
             return total;
+        }
         total += static_cast<size_t>(n);
     }
 }
@@ -83,6 +84,7 @@ int main() {
     fflush(stdout);
     const int saved_stdout = dup(STDOUT_FILENO);
     dup2(slave_fd, STDOUT_FILENO);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set before any thread of ours starts
     setenv("TERM", "xterm-256color", 1);
     const platform::Machine machine{{platform::Backends::Clock::manual,
                                      platform::Backends::Input::terminal,
@@ -99,17 +101,20 @@ int main() {
     const size_t first = drain();
 
     // An installer-like screen: shaded background, a framed panel, a bar.
-    std::vector<uint8_t> composed(25 * 80 * 2);
+    std::vector<uint8_t> composed(size_t{25} * 80 * 2);
     for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column)
+        for (int column = 0; column < 80; ++column) {
             set_cell(composed, column, row, 0xB1, 0x17);
+        }
     }
     for (int column = bar_column - 2; column < bar_column + bar_cells + 2; ++column) {
-        for (int row = bar_row - 2; row <= bar_row + 2; ++row)
+        for (int row = bar_row - 2; row <= bar_row + 2; ++row) {
             set_cell(composed, column, row, ' ', 0x70);
+        }
     }
-    for (int i = 0; i < bar_cells; ++i)
+    for (int i = 0; i < bar_cells; ++i) {
         set_cell(composed, bar_column + i, bar_row, 0xB0, 0x70);
+    }
     std::memcpy(linear(platform::memory::text_page), composed.data(), composed.size());
     platform::clock::advance_us(15000);
     platform::video::present();
@@ -125,13 +130,15 @@ int main() {
     // 167 updates) and a percentage counts up beside it.
     const Figures progress = run(composed, [&](int i) {
         const int filled = (i + 1) * bar_cells / updates;
-        for (int c = 0; c < bar_cells; ++c)
+        for (int c = 0; c < bar_cells; ++c) {
             set_cell(composed, bar_column + c, bar_row, c < filled ? 0xDB : 0xB0, 0x70);
+        }
         char percent[8];
         std::snprintf(percent, sizeof percent, "%3d%%", (i + 1) * 100 / updates);
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4; ++c) {
             set_cell(composed, bar_column + bar_cells - 4 + c, bar_row + 1,
                      static_cast<uint8_t>(percent[c]), 0x70);
+        }
     });
     const Figures unchanged = run(composed, [](int) {});
 

@@ -11,6 +11,7 @@
 #include "tonebench/tonebench.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,14 +25,16 @@ int main(int argc, char** argv) {
     const int status = TonebenchMain();
     if (!log.empty()) {
         int marked = 0;
-        for (int i = 0; i < (scry0 + scrh) * scrw; i++)
-            if (screen[i * 2] != ' ' || screen[i * 2 + 1] != 7)
+        for (int i = 0; i < (scry0 + scrh) * scrw; i++) {
+            if (screen[std::ptrdiff_t{i} * 2] != ' ' || screen[std::ptrdiff_t{i} * 2 + 1] != 7) {
                 marked++;
+            }
+        }
         PositionPolls polls = position_polls();
         std::vector<uint64_t>& gaps = polls.gaps_us;
         std::sort(gaps.begin(), gaps.end());
         auto at = [&gaps](double share) -> unsigned long long {
-            return gaps.empty() ? 0 : gaps[static_cast<size_t>(share * (gaps.size() - 1))];
+            return gaps.empty() ? 0 : gaps[static_cast<size_t>(share * double(gaps.size() - 1))];
         };
         if (FILE* out = fopen(log.c_str(), "a")) {
             fprintf(

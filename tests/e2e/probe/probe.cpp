@@ -22,6 +22,7 @@
 #include "platform/startup.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,13 +34,14 @@ uint8_t* const screen = linear(platform::memory::text_page);
 uint8_t saved_mode = 0;
 
 void put(int column, int row, uint8_t character, uint8_t attribute) {
-    screen[(row * 80 + column) * 2] = character;
-    screen[(row * 80 + column) * 2 + 1] = attribute;
+    screen[std::ptrdiff_t{row * 80 + column} * 2] = character;
+    screen[std::ptrdiff_t{row * 80 + column} * 2 + 1] = attribute;
 }
 
 void text(int column, int row, const std::string& s, uint8_t attribute = 0x07) {
-    for (size_t i = 0; i < s.size(); ++i)
+    for (size_t i = 0; i < s.size(); ++i) {
         put(column + static_cast<int>(i), row, static_cast<uint8_t>(s[i]), attribute);
+    }
 }
 
 void line(int row, const std::string& s) {
@@ -68,21 +70,24 @@ void beep() {
     outp(0x42, 1590 & 0xFF);
     outp(0x42, 1590 >> 8);
     outp(0x61, inp(0x61) | 3);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         wait_retrace();
+    }
     outp(0x61, inp(0x61) & ~3u);
 }
 
 void draw_card() {
     text(0, 0, "probe", 0x1F);
     for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 16; ++fg)
+        for (int fg = 0; fg < 16; ++fg) {
             put(fg, 2 + bg, static_cast<uint8_t>('A' + fg), static_cast<uint8_t>(bg << 4 | fg));
+        }
     }
     put(20, 2, 0x41, 0x8F); // bit 7: blink
     const uint8_t box[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xB1, 0x01, 0x7F, 0xE1, 0x00};
-    for (size_t i = 0; i < sizeof box; ++i)
+    for (size_t i = 0; i < sizeof box; ++i) {
         put(static_cast<int>(i), 12, box[i], 0x07);
+    }
     text(0, 14, "ready");
 }
 
@@ -90,8 +95,9 @@ int plain() {
     std::printf("plain line\n");
     std::printf("Number: ");
     int n = 0;
-    if (std::scanf("%d", &n) != 1)
+    if (std::scanf("%d", &n) != 1) {
         n = -1;
+    }
     std::printf("got %d\n", n);
     return 0;
 }
@@ -100,8 +106,9 @@ int plain() {
 
 int main(int argc, char** argv) {
     dos_startup(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "plain") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "plain") == 0) {
         return plain();
+    }
 
     saved_mode = call(0x10, 0x0F00).h.al;
     call(0x10, 0x0003);
@@ -134,12 +141,14 @@ int main(int argc, char** argv) {
         std::snprintf(answer, sizeof answer, "mickeys %d %d", mickey_x, mickey_y);
         line(22, answer);
         line(23, buttons.substr(0, 79));
-        if (!kbhit())
+        if (!kbhit()) {
             continue;
+        }
         const int key = getch();
         keys += " " + std::to_string(key);
-        if (keys.size() > 70)
+        if (keys.size() > 70) {
             keys = "keys: ..." + keys.substr(keys.size() - 60);
+        }
         line(20, keys);
         switch (key) {
         case 'q':
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
             return 0;
         case 'f':
             std::printf("\n\nERROR : probe failure\n\n");
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
             std::exit(-1);
         case 'p':
             call(0x10, 0x0200, 0, 0, 0x1000);
@@ -158,8 +168,9 @@ int main(int argc, char** argv) {
             call(0x10, 0x0200, 0, 0, 0x1100);
             std::printf("Number: ");
             int n = 0;
-            if (std::scanf("%d", &n) != 1)
+            if (std::scanf("%d", &n) != 1) {
                 n = -1;
+            }
             std::printf("got %d\n", n);
             break;
         }

@@ -60,8 +60,9 @@ TEST(TerminalScreen, CodePage437ShowsAsItsGlyphs) {
     Terminal term(probe());
     start(term);
     const char* glyphs[] = {"┌", "─", "┐", "│", "└", "┘", "▒", "☺", "⌂", "ß"};
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(term.cell(i, 12).text, glyphs[i]) << "column " << i;
+    }
     EXPECT_EQ(term.text(10, 12, 1), " ") << "character 0 is a blank";
     EXPECT_EQ(e2e::cp437_of(term.cell(6, 12).code_point), 0xB1);
 }
@@ -284,10 +285,11 @@ TEST(TerminalWaysOut, EveryEndRestoresTheTerminal) {
     for (const Case& c : cases) {
         Terminal term(probe());
         start(term);
-        if (c.key != nullptr)
+        if (c.key != nullptr) {
             term.send(c.key);
-        else
+        } else {
             term.signal(c.signal_number);
+        }
         EXPECT_EQ(term.wait_exit(), c.status) << c.name;
         EXPECT_TRUE(term.restored()) << c.name << term.dump();
         EXPECT_NE(term.output().rfind("\x1b[?1049l"), std::string::npos) << c.name;

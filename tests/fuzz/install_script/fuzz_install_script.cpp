@@ -14,8 +14,9 @@
 namespace {
 
 void Require(bool condition) {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 // A name that starts at a root or names a drive.
@@ -24,12 +25,14 @@ bool Rooted(const char* name) {
 }
 
 bool Climbs(const char* name) {
-    if (Rooted(name))
+    if (Rooted(name)) {
         return true;
+    }
     for (const char* part = name; *part != '\0';) {
         const size_t length = std::strcspn(part, "\\/");
-        if (length == 2 && std::strncmp(part, "..", 2) == 0)
+        if (length == 2 && std::strncmp(part, "..", 2) == 0) {
             return true;
+        }
         part += length + (part[length] != '\0');
     }
     return false;
@@ -37,26 +40,33 @@ bool Climbs(const char* name) {
 
 void CheckSettings() {
     const InstallSettings& s = install_settings;
-    for (const auto& texts : {s.menu_text, s.menu_detail})
-        for (int language = 0; language < LANGUAGE_COUNT; ++language)
-            for (const char* text : texts[language])
+    for (const auto& texts : {s.menu_text, s.menu_detail}) {
+        for (int language = 0; language < LANGUAGE_COUNT; ++language) {
+            for (const char* text : texts[language]) {
                 Require(text == nullptr || std::strlen(text) < EXPANSION_SIZE);
+            }
+        }
+    }
     Require(s.file_count <= MAX_FILES);
     Require(s.directory_count <= MAX_DIRECTORIES);
-    for (uint32_t i = 0; i < s.file_count; ++i)
+    for (uint32_t i = 0; i < s.file_count; ++i) {
         Require(s.files[i].name != nullptr && !Climbs(s.files[i].name));
-    for (uint32_t i = 0; i < s.directory_count; ++i)
+    }
+    for (uint32_t i = 0; i < s.directory_count; ++i) {
         Require(s.directories[i] != nullptr && !Climbs(s.directories[i]));
-    for (int i = 0; i < s.run_program_count; ++i)
+    }
+    for (int i = 0; i < s.run_program_count; ++i) {
         Require(s.run_programs[i] != nullptr);
+    }
     for (int language = 0; language < PRODUCT_LANGUAGE_COUNT; ++language) {
         Require(std::memchr(s.product_name[language], '\0', SETTING_SIZE) != nullptr);
         Require(std::memchr(s.readme_file[language], '\0', SETTING_SIZE) != nullptr);
         // The read-me is only read: it may climb, the drive stops it.
         Require(!Rooted(s.readme_file[language]));
     }
-    for (const char* field : {s.dest_dir, s.disk_identify, s.product_start})
+    for (const char* field : {s.dest_dir, s.disk_identify, s.product_start}) {
         Require(std::memchr(field, '\0', SETTING_SIZE) != nullptr);
+    }
 }
 
 } // namespace
@@ -77,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result == -1) {
         Require(std::strncmp(message, "\n\nERROR : ", 10) == 0 &&
                 std::memchr(message, '\0', sizeof message) != nullptr);
-        for (const char* p = message; *p != '\0'; ++p)
+        for (const char* p = message; *p != '\0'; ++p) {
             Require(*p == '\n' || (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F));
+        }
     }
     CheckSettings();
     return 0;

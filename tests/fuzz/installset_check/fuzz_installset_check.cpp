@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 void Require(bool condition) {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
@@ -53,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Media media;
     const std::string script(reinterpret_cast<const char*>(data), size);
     unsigned long lines = 1;
-    for (char c : script)
+    for (char c : script) {
         lines += c == '\r';
+    }
     for (const char* medium : {"cd", "disks"}) {
         Write(media.root / medium / "INSTALL.SET", script);
         const installset::CheckReport report = installset::CheckInstallSet(media.root / medium);

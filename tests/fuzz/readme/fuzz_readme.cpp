@@ -22,8 +22,9 @@
 namespace {
 
 void Require(bool condition) {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 std::string& Directory() {
@@ -56,15 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     LoadReadme();
     Require(readme_count >= 1 && readme_count <= README_LINE_SLOTS);
-    for (uint32_t i = 0; i < readme_count; ++i)
+    for (uint32_t i = 0; i < readme_count; ++i) {
         Require(FitColumns(readme_lines[i], 80) == strlen(readme_lines[i]));
+    }
 
-    platform::console::push_keys(std::string("\0\x51\0\x50\0\x4F\0\x49\0\x48x\x1b", 13));
+    // Page down, down, end, page up, up, a plain key, escape.
+    constexpr char keys[] = "\0\x51\0\x50\0\x4F\0\x49\0\x48x\x1b";
+    platform::console::push_keys(std::string(keys, sizeof keys - 1));
     ViewReadme();
     Require(readme_top >= 0 && static_cast<uint32_t>(readme_top) < readme_count);
 
-    for (uint32_t i = 0; i < readme_count; ++i)
+    for (uint32_t i = 0; i < readme_count; ++i) {
         free(readme_lines[i]);
+    }
     readme_count = 0;
     return 0;
 }

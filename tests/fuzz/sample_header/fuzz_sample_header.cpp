@@ -10,8 +10,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 6)
+    if (size < 6) {
         return 0;
+    }
     const auto header_offset = static_cast<uint32_t>(data[0] | data[1] << 8);
     const unsigned pitch = data[2] | data[3] << 8;
     const unsigned rate = (data[4] | data[5] << 8) * 2u;
@@ -22,17 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drivers::Mixer mixer;
     mixer.set_channel_count(1);
     const bool playing = mixer.play(0, buffer.data(), header_offset, 127, 64);
-    if (playing != window.has_value())
+    if (playing != window.has_value()) {
         std::abort();
-    if (!playing)
+    }
+    if (!playing) {
         return 0;
+    }
     mixer.set_pitch(0, rate, pitch);
-    std::vector<float> out(2 * 4096, 0.0f);
+    std::vector<float> out(size_t{2} * 4096, 0.0f);
     for (int block = 0; block < 8; ++block) {
         mixer.render(out.data(), 4096, 22050);
         const uint16_t position = mixer.position(0);
-        if (position != drivers::Mixer::idle && position >= window->data_end)
+        if (position != drivers::Mixer::idle && position >= window->data_end) {
             std::abort();
+        }
     }
     return 0;
 }

@@ -26,14 +26,16 @@ std::string Listing(const fs::path& directory) {
     std::vector<std::string> lines;
     for (const auto& entry : fs::recursive_directory_iterator(directory)) {
         std::string line = fs::relative(entry.path(), directory).string();
-        if (entry.is_symlink())
+        if (entry.is_symlink()) {
             line += " -> " + fs::read_symlink(entry.path()).string();
+        }
         lines.push_back(line + "\n");
     }
     std::sort(lines.begin(), lines.end());
     std::string out;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         out += line;
+    }
     return out;
 }
 
@@ -58,13 +60,15 @@ TEST_F(EngineTest, AFailedRunLeavesNoPartFileAndNoMarkersOfAnEarlierRun) {
     WriteSource("A.DAT", "new");
     WriteSource("B.DAT", std::string(200000, 'b'));
     fs::create_directories(c_dir / "PROD");
-    for (const char* name : {"A.DAT", "B.DAT", "CD_DRIVE.TXT", "LANGUAGE.TXT"})
+    for (const char* name : {"A.DAT", "B.DAT", "CD_DRIVE.TXT", "LANGUAGE.TXT"}) {
         std::ofstream(c_dir / "PROD" / name) << "old";
+    }
     MeasureInstallSize();
     // B.DAT cannot be read: the run fails after A.DAT.
     chmod((d_dir / "SRC/B.DAT").c_str(), 0);
-    if (access((d_dir / "SRC/B.DAT").c_str(), R_OK) == 0)
+    if (access((d_dir / "SRC/B.DAT").c_str(), R_OK) == 0) {
         fs::remove(d_dir / "SRC/B.DAT");
+    }
     EXPECT_EQ(RunInstallation(), 1);
     EXPECT_EQ(ReadC("PROD/A.DAT"), "new");
     EXPECT_EQ(ReadC("PROD/B.DAT"), "old") << "the earlier file stays whole";

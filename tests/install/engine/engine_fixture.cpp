@@ -96,8 +96,9 @@ void EngineTest::ReadScript(const std::string& script) {
     std::string text = std::string(base_script) + script;
     std::string dos;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             dos += '\r';
+        }
         dos += c;
     }
     FILE* stream = fmemopen(dos.data(), dos.size(), "rb");

@@ -11,16 +11,18 @@ namespace {
 
 std::string Bytes(size_t count, unsigned seed) {
     std::string bytes(count, 0);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         bytes[i] = static_cast<char>((i * 131 + seed) >> 5);
+    }
     return bytes;
 }
 
 std::string Lines(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
-        if (i > 0)
+        if (i > 0) {
             text += "\r\n";
+        }
         text += "readme line " + std::to_string(i);
     }
     return text;
@@ -145,8 +147,9 @@ TEST_F(InstallE2eTest, TheDestinationPromptChangesWhereFilesGo) {
     term->press(e2e::Key::Down);
     term->press(e2e::Key::Enter);
     ASSERT_TRUE(Shows("C:\\PROD\\"));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         term->press(e2e::Key::Backspace);
+    }
     term->send("games\\other");
     term->press(e2e::Key::Enter);
     ASSERT_TRUE(Shows("Install now"));
@@ -211,8 +214,9 @@ TEST_F(InstallE2eTest, ReadmeViewerOfTenLinesStopsWithTheLastLineOnTop) {
     term->press(e2e::Key::PageDown);
     ASSERT_TRUE(term->wait_until([&] { return term->row_text(1) == "readme line 9"; }))
         << term->dump();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         term->press(e2e::Key::Down);
+    }
     term->press(e2e::Key::Up);
     ASSERT_TRUE(term->wait_until([&] { return term->row_text(1) == "readme line 8"; }))
         << term->dump();

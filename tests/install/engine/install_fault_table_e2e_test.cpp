@@ -68,8 +68,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& top, const fs::path&
          ++it) {
         const fs::path& path = it->path();
         if (path == skip) {
-            if (it->is_directory() && !it->is_symlink())
+            if (it->is_directory() && !it->is_symlink()) {
                 it.disable_recursion_pending();
+            }
             continue;
         }
         struct stat info {};
@@ -77,14 +78,16 @@ std::map<std::string, std::string> Snapshot(const fs::path& top, const fs::path&
         // A directory changes with what is created in it (the destination's
         // parent): its entries tell what matters.
         std::string entry = std::to_string(info.st_mode);
-        if (!S_ISDIR(info.st_mode))
+        if (!S_ISDIR(info.st_mode)) {
             entry += " " + std::to_string(info.st_size) + " " +
                      std::to_string(info.st_mtim.tv_sec) + "." +
                      std::to_string(info.st_mtim.tv_nsec);
-        if (S_ISLNK(info.st_mode))
+        }
+        if (S_ISLNK(info.st_mode)) {
             entry += " -> " + fs::read_symlink(path).string();
-        else if (S_ISREG(info.st_mode) && info.st_size <= (1 << 20))
+        } else if (S_ISREG(info.st_mode) && info.st_size <= (1 << 20)) {
             entry += " " + ReadBytes(path);
+        }
         entries[path.lexically_relative(top).string()] = entry;
     }
     return entries;
@@ -110,15 +113,17 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
     }
     void TearDown() override {
         term.reset();
-        if (mounted)
+        if (mounted) {
             umount2(c_dir.c_str(), MNT_DETACH);
+        }
         InstallE2eTest::TearDown();
     }
 
     // A tmpfs of `size` on C:; false where mounting is not allowed.
     bool MountC(const std::string& size) {
-        if (geteuid() != 0)
+        if (geteuid() != 0) {
             return false;
+        }
         std::string options = "size=" + size;
         mounted = mount("tmpfs", c_dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted;
@@ -146,12 +151,14 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
         if (row.outcome == Outcome::fatal_at_start) {
             // Measuring comes after the language menu.
             term->wait_until([&] { return term->contains("Deutsch"); }, std::chrono::seconds(2));
-            if (term->running() && term->contains("Deutsch"))
+            if (term->running() && term->contains("Deutsch")) {
                 term->press(e2e::Key::Escape);
+            }
             return ExitedWith(255, row.message);
         }
-        if (!ChooseEnglish())
+        if (!ChooseEnglish()) {
             return false;
+        }
         if (row.at_main_menu) {
             row.at_main_menu(*this);
             before = Snapshot(root, c_dir / "PROD");
@@ -161,8 +168,9 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
             term->press(e2e::Key::Down);
         }
         term->press(e2e::Key::Enter);
-        if (row.outcome == Outcome::fatal)
+        if (row.outcome == Outcome::fatal) {
             return ExitedWith(255, row.message);
+        }
         const char* end = row.outcome == Outcome::failed ? "Installation failed"
                                                          : "Installation complete";
         for (int answers = 0; answers < 40; ++answers) {
@@ -176,8 +184,9 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
                 term->press(e2e::Key::Enter);
                 term->wait_until([&] { return !term->contains("Continue anyway?"); });
             } else if (term->contains("Cannot write the destination.")) {
-                if (!Dismiss("Cannot write the destination.", "i"))
+                if (!Dismiss("Cannot write the destination.", "i")) {
                     return false;
+                }
             } else {
                 break;
             }
@@ -190,15 +199,19 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
             ADD_FAILURE() << "expected \"" << row.message << "\"\n" << term->dump();
             return false;
         }
-        if (!Dismiss(end))
+        if (!Dismiss(end)) {
             return false;
-        if (row.outcome == Outcome::complete)
+        }
+        if (row.outcome == Outcome::complete) {
             return term->wait_exit() == 0;
-        if (!Shows("Install now"))
+        }
+        if (!Shows("Install now")) {
             return false;
+        }
         term->press(e2e::Key::Escape);
-        if (!Shows("Really leave?"))
+        if (!Shows("Really leave?")) {
             return false;
+        }
         term->press(e2e::Key::Enter);
         return term->wait_exit() == 0;
     }
@@ -221,14 +234,17 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
 
 TEST_P(FaultTableTest, SourceUntouchedNothingOutsideAndFailureShown) {
     const Row& row = GetParam();
-    if (row.needs_root && !MountC("64m"))
+    if (row.needs_root && !MountC("64m")) {
         GTEST_SKIP() << "needs root to mount a small tmpfs as C:";
+    }
     WriteScript(row.script);
     WriteCd("SRC/README.TXT", "readme line\r\n");
-    if (row.arrange)
+    if (row.arrange) {
         row.arrange(*this);
-    if (HasFatalFailure())
+    }
+    if (HasFatalFailure()) {
         return;
+    }
     const fs::path destination = c_dir / "PROD";
     before = Snapshot(root, destination);
     Start();
@@ -239,24 +255,28 @@ TEST_P(FaultTableTest, SourceUntouchedNothingOutsideAndFailureShown) {
     const auto after = Snapshot(root, destination);
     EXPECT_EQ(after, before) << "the source or something outside the destination changed";
     if (row.outcome == Outcome::complete) {
-        for (const std::string& name : row.installed)
+        for (const std::string& name : row.installed) {
             EXPECT_EQ(ReadC("PROD/" + name), ReadHost(cd_dir / "SRC" / name)) << name;
+        }
     }
     // No temporary file stays anywhere in the destination.
     if (fs::is_directory(fs::symlink_status(destination))) {
-        for (const auto& entry : fs::recursive_directory_iterator(destination))
+        for (const auto& entry : fs::recursive_directory_iterator(destination)) {
             EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        }
     }
-    if (row.check)
+    if (row.check) {
         row.check(*this);
+    }
 }
 
 const char* const failed = "Installation failed";
 
 std::string Sized(size_t bytes) {
     std::string text(bytes, 0);
-    for (size_t i = 0; i < bytes; ++i)
+    for (size_t i = 0; i < bytes; ++i) {
         text[i] = static_cast<char>(i * 13 + (i >> 8));
+    }
     return text;
 }
 
@@ -355,8 +375,9 @@ const Row rows[] = {
          t.WriteCd("SRC/A.DAT", Sized(200000));
          fs::create_directories(t.cd_dir / "SRC/B.DAT"); // not a file: cannot be read
          fs::create_directories(t.c_dir / "PROD");
-         for (const char* name : {"B.DAT", "CD_DRIVE.TXT", "LANGUAGE.TXT"})
+         for (const char* name : {"B.DAT", "CD_DRIVE.TXT", "LANGUAGE.TXT"}) {
              std::ofstream(t.c_dir / "PROD" / name) << "old";
+         }
      },
      Outcome::failed, failed, {}, Action::install, false, nullptr,
      [](FaultTableTest& t) {
@@ -396,8 +417,9 @@ TEST_F(InstallE2eTest, ASignalMidCopyLeavesNeitherATemporaryFileNorAPartOfTheFil
     term->wait_until([&] {
         return term->contains("Copying 'BIG.BIN'") || term->contains("Continue anyway?");
     });
-    if (term->contains("Continue anyway?"))
+    if (term->contains("Continue anyway?")) {
         term->press(e2e::Key::Enter);
+    }
     ASSERT_TRUE(Shows("Copying 'BIG.BIN'"));
     term->signal(SIGSTOP);
     std::vector<std::string> during = Tree(c_dir);

@@ -17,22 +17,26 @@ class InstallFaultTest : public InstallE2eTest {
   protected:
     void TearDown() override {
         term.reset();
-        if (mounted)
+        if (mounted) {
             umount2(c_dir.c_str(), MNT_DETACH);
+        }
         InstallE2eTest::TearDown();
     }
 
     // Mounts a tmpfs of `size` on C:, read-only when asked.
     bool MountC(const std::string& size, bool read_only) {
-        if (geteuid() != 0)
+        if (geteuid() != 0) {
             return false;
+        }
         std::string options = "size=" + size;
-        if (mount("tmpfs", c_dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        if (mount("tmpfs", c_dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
             return false;
+        }
         mounted = true;
         if (read_only &&
-            mount(nullptr, c_dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options.c_str()) != 0)
+            mount(nullptr, c_dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options.c_str()) != 0) {
             return false;
+        }
         return true;
     }
 
@@ -43,12 +47,15 @@ class InstallFaultTest : public InstallE2eTest {
                 return term->contains("Installation failed") ||
                        term->contains("Cannot write the destination.");
             });
-            if (!shown)
+            if (!shown) {
                 break;
-            if (term->contains("Installation failed"))
+            }
+            if (term->contains("Installation failed")) {
                 return true;
-            if (!Dismiss("Cannot write the destination.", "i"))
+            }
+            if (!Dismiss("Cannot write the destination.", "i")) {
                 return false;
+            }
         }
         ADD_FAILURE() << "no failure message\n" << term->dump();
         return false;
@@ -59,16 +66,18 @@ class InstallFaultTest : public InstallE2eTest {
 
 std::string Bytes(size_t count) {
     std::string bytes(count, 0);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         bytes[i] = static_cast<char>(i * 7 + (i >> 9));
+    }
     return bytes;
 }
 
 } // namespace
 
 TEST_F(InstallFaultTest, ADestinationThatFillsUpFailsTheRunAndKeepsWhatWasCopied) {
-    if (!MountC("1m", false))
+    if (!MountC("1m", false)) {
         GTEST_SKIP() << "needs root to mount a small tmpfs as C:";
+    }
     WriteScript("FILENAME 1 \"A.DAT\" ?\nFILENAME 1 \"B.DAT\" ?\n");
     std::string a = Bytes(300000);
     WriteCd("SRC/A.DAT", a);
@@ -90,8 +99,9 @@ TEST_F(InstallFaultTest, ADestinationThatFillsUpFailsTheRunAndKeepsWhatWasCopied
 }
 
 TEST_F(InstallFaultTest, AReadOnlyDestinationBringsUpTheWriteErrorPanel) {
-    if (!MountC("1m", true))
+    if (!MountC("1m", true)) {
         GTEST_SKIP() << "needs root to mount a read-only tmpfs as C:";
+    }
     WriteScript("FILENAME 1 \"A.DAT\" 3\n");
     WriteCd("SRC/A.DAT", "abc");
     Start();

@@ -19,8 +19,9 @@ constexpr char STOP[] = "\0\x50\r";
 
 std::string Bytes(size_t count, unsigned seed) {
     std::string bytes(count, 0);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         bytes[i] = static_cast<char>((i * 31 + seed) >> 3);
+    }
     return bytes;
 }
 

@@ -17,6 +17,7 @@ TEST_F(EngineTest, RunProgramsRunInOrderInTheDestinationWhateverTheirExitStatus)
                "RUNPROGRAM \"FIRST.BAT\"\nRUNPROGRAM \"MISSING\"\nRUNPROGRAM \"SECOND\"\n");
     WriteSource("FIRST.BAT", "pwd > first.txt\nexit 3\n");
     WriteSource("SECOND.BAT", "test -f first.txt && echo second > second.txt\n");
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
     unsetenv("COMSPEC");
     MeasureInstallSize();
     ASSERT_EQ(RunInstallation(), 0);
@@ -39,10 +40,12 @@ TEST_F(EngineTest, ABatchProgramRunsThroughTheInterpreterThatComspecNames) {
         script << "#!/bin/sh\necho \"$@\" > \"" << (root / "ran.txt").string() << "\"\n";
     }
     std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
     setenv("COMSPEC", interpreter.c_str(), 1);
     MeasureInstallSize();
     ASSERT_EQ(RunInstallation(), 0);
     LaunchProduct();
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
     unsetenv("COMSPEC");
     EXPECT_NE(ReadHost(root / "ran.txt").find("GO.BAT"), std::string::npos);
 }
@@ -66,6 +69,7 @@ TEST_F(EngineTest, AnExecutableSourceIsInstalledExecutable) {
 TEST_F(EngineTest, ARootDestinationStaysTheRootAtLaunch) {
     ReadScript("DESTDIR \"C:\\\"\nFILENAME 1 \"W.BAT\" ?\nRUNPROGRAM \"W.BAT\"\n");
     WriteSource("W.BAT", "pwd > where.txt\n");
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
     unsetenv("COMSPEC");
     MeasureInstallSize();
     ASSERT_EQ(RunInstallation(), 0);

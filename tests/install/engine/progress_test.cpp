@@ -120,7 +120,8 @@ TEST(FitColumns, CountsTabsToTheNextMultipleOf8) {
         {"", 80, 0},
         {"\t\t\t\t\t\t\t\t\t\t\t", 80, 11},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FitColumns(c.text, c.columns), c.expected)
             << '"' << c.text << "\" in " << c.columns;
+    }
 }

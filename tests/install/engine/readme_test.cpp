@@ -26,8 +26,9 @@ std::string Key(const char (&key)[3]) {
 std::string Lines(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
-        if (i > 0)
+        if (i > 0) {
             text += "\r\n";
+        }
         text += "line " + std::to_string(i);
     }
     return text;
@@ -79,8 +80,9 @@ TEST_F(ReadmeTest, TenLinesPageAsTheFigureSays) {
         {std::string(20, ' '), 0},
         {[] {
              std::string keys;
-             for (int i = 0; i < 12; ++i)
+             for (int i = 0; i < 12; ++i) {
                  keys += Key(DOWN);
+             }
              return keys;
          }(),
          9},
@@ -102,8 +104,9 @@ TEST_F(ReadmeTest, TenLinesPageAsTheFigureSays) {
 TEST_F(ReadmeTest, FiftyLinesPageBy22AndStopOnTheLastLine) {
     Load(Lines(50));
     const int tops[] = {22, 44, 49, 49};
-    for (int top : tops)
+    for (int top : tops) {
         EXPECT_EQ(View(Key(PGDN)), top);
+    }
     EXPECT_EQ(View(Key(PGUP)), 27);
     EXPECT_EQ(View(Key(PGUP) + Key(PGUP)), 0);
 }

@@ -16,8 +16,9 @@ namespace {
 
 std::string Row0() {
     std::string row;
-    for (int column = 0; column < 80; ++column)
+    for (int column = 0; column < 80; ++column) {
         row += static_cast<char>(ScreenBuffer[column].character);
+    }
     return row;
 }
 
@@ -39,8 +40,9 @@ TEST_F(EngineTest, ASwitchEndsTheProgramWithItsText) {
         {{"abc", "/?"}, "Invalid Switch : /?\n"},
         {{"abc", "-long-one", "/y"}, "Invalid Switch : -long-one\n"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FatalOutput([&] { Check(c.arguments); }), c.printed) << c.printed;
+    }
 }
 
 // Arguments that are not switches are left alone: the check returns, having
@@ -68,9 +70,10 @@ TEST_F(EngineTest, TitleLineHasNameNoticeAndVersionEndingInColumn79) {
     std::string row = Row0();
     EXPECT_EQ(row.substr(0, 16), "PRODUKT INSTALL ");
     EXPECT_EQ(row.substr(68), "VERSION 1.09");
-    for (int column = 0; column < 80; ++column)
+    for (int column = 0; column < 80; ++column) {
         EXPECT_EQ(ScreenBuffer[column].attribute, install_settings.colours.header_colour)
             << "column " << column;
+    }
     EXPECT_EQ(ScreenBuffer[80].character, 0) << "row 1 is not touched";
 }
 

@@ -7,8 +7,9 @@
 namespace {
 
 TEST(ColourIndex, EveryNameGivesItsIndex) {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(ColourIndex(colour_names[i]), i) << colour_names[i];
+    }
 }
 
 TEST(ColourIndex, WholeNamesIgnoringCaseElseBlack) {
@@ -21,8 +22,9 @@ TEST(ColourIndex, WholeNamesIgnoringCaseElseBlack) {
         {"MAGENTA", 0},       {"GRAY", 0},        {"", 0},        {"BRIGHT", 0},
         {"BRIGHT_WHITEX", 0}, {"WHITE ", 0},      {"\"RED\"", 0}, {"BRIGHT-RED", 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ColourIndex(c.name.c_str()), c.index) << "name: " << c.name;
+    }
 }
 
 TEST(ColourAttribute, ForegroundLowBitsBackgroundWithoutBright) {
@@ -41,9 +43,10 @@ TEST(ColourAttribute, ForegroundLowBitsBackgroundWithoutBright) {
         {"BLACK", "BLACK", 0x00},
         {"black", "grey", 0x00},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ColourAttribute(c.foreground.c_str(), c.background.c_str()), c.attribute)
             << c.foreground << " on " << c.background;
+    }
 }
 
 } // namespace

@@ -16,9 +16,10 @@ TEST(IsFieldSeparator, ControlBytesSpaceAndCommaOnly) {
         {' ', true},  {',', true},     {'!', false},    {'"', false},    {'A', false},
         {';', false}, {'\x7f', false}, {'\x80', false}, {'\xa0', false}, {'\xff', false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsFieldSeparator(c.byte), c.separator)
             << "byte 0x" << std::hex << (static_cast<unsigned>(c.byte) & 0xFF);
+    }
 }
 
 struct FieldCase {

@@ -36,19 +36,21 @@ TEST_F(ReadInstallScriptTest, EmptyFileLeavesEveryDefault) {
         c.menu_highlight_colour,  c.warn_border_colour,    c.warn_heading_colour,
         c.warn_text_colour,       c.warn_highlight_colour, c.submenu_border_colour,
         c.submenu_heading_colour, c.submenu_text_colour};
-    for (size_t i = 0; i < sizeof expected; ++i)
+    for (size_t i = 0; i < sizeof expected; ++i) {
         EXPECT_EQ(actual[i], expected[i]) << "colour " << i;
+    }
     EXPECT_TRUE(s.product_from_cd);
     EXPECT_EQ(s.file_count, 0u);
     EXPECT_EQ(s.directory_count, 0u);
     EXPECT_EQ(s.run_program_count, 0);
     EXPECT_EQ(s.source_dir, nullptr);
     EXPECT_STREQ(s.dest_dir, "");
-    for (int language = 0; language < LANGUAGE_COUNT; ++language)
+    for (int language = 0; language < LANGUAGE_COUNT; ++language) {
         for (int index = 0; index < TEXT_INDEX_COUNT; ++index) {
             EXPECT_EQ(s.menu_text[language][index], nullptr);
             EXPECT_EQ(s.menu_detail[language][index], nullptr);
         }
+    }
 }
 
 TEST_F(ReadInstallScriptTest, KeywordsMatchWholeWordsIgnoringCase) {
@@ -146,8 +148,9 @@ TEST_F(ReadInstallScriptTest, MacrosSeeOnlyEarlierLines) {
 TEST_F(ReadInstallScriptTest, ColourCommandsSetTheirOwnByte) {
     int colour_rows = 0;
     for (const ScriptCommand& command : script_commands) {
-        if (command.action != ScriptAction::colour)
+        if (command.action != ScriptAction::colour) {
             continue;
+        }
         ++colour_rows;
         ResetInstallSettings();
         ColourScheme expected = s.colours;
@@ -271,8 +274,9 @@ TEST_F(ReadInstallScriptTest, PathsNamesAndProgramsKeepScriptOrderOrTheLastLine)
 TEST_F(ReadInstallScriptTest, SquareAfterEvery40thLine) {
     const auto lines = [](int count, const std::string& ending) {
         std::string text;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             text += (i % 2 == 0 ? "REM line" : "") + std::string(i + 1 < count ? "\r\n" : ending);
+        }
         return text;
     };
     const std::string square = "\xfe";

@@ -17,8 +17,9 @@ class ScriptLimitsTest : public testing::Test {
 
 std::string Repeat(const std::string& line, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         text += line + "\r\n";
+    }
     return text;
 }
 
@@ -106,10 +107,11 @@ TEST_F(ScriptLimitsTest, NamesThatLeaveTheirDirectoryAreRefused) {
         {R"(DATA\..)", false},
         {R"(\)", true},
     };
-    for (const std::string& command : commands)
+    for (const std::string& command : commands) {
         for (const auto& [name, readme_too] : names) {
-            if (command == "READMEFILE 0 " && !readme_too)
+            if (command == "READMEFILE 0 " && !readme_too) {
                 continue;
+            }
             const std::string line = command + "\"" + name + "\" 10";
             const ScriptRun run = ReadScript(DosLines({"REM first", line}));
             EXPECT_EQ(run.result, -1) << "line: " << line;
@@ -118,6 +120,7 @@ TEST_F(ScriptLimitsTest, NamesThatLeaveTheirDirectoryAreRefused) {
                                        "a drive or a backslash, nor contain '..'\n\n")
                 << "line: " << line;
         }
+    }
     EXPECT_EQ(s.file_count, 0u);
     EXPECT_EQ(s.directory_count, 0u);
 }

@@ -57,9 +57,10 @@ TEST_F(ExpandTextMacrosTest, ReplacesMacrosWithTheSettingsOfTheLanguage) {
         {"$$$p", 0, "Game"},
         {"no macros", 7, "no macros"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Expand(c.text, c.language), c.expanded)
             << "text: " << c.text << ", language " << c.language;
+    }
 }
 
 TEST_F(ExpandTextMacrosTest, AbsentValuesInsertNothing) {

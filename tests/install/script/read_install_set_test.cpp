@@ -78,8 +78,9 @@ TEST_F(ReadInstallSetTest, UnknownCommandEndsTheProgram) {
 
 TEST_F(ReadInstallSetTest, RefusedScriptEndsTheProgramNamingTheLine) {
     std::string script;
-    for (int i = 0; i < 45; ++i)
+    for (int i = 0; i < 45; ++i) {
         script += "REM padding\r\n";
+    }
     script += "DIRECTORY \"..\\OUTSIDE\"\r\n";
     WriteScript("INSTALL.SET", script);
     EXPECT_EXIT(ReadWithOutputOnStderr(), testing::ExitedWithCode(255),

@@ -24,7 +24,8 @@ ScriptRun ReadScript(const std::string& script) {
 
 std::string DosLines(std::initializer_list<std::string> lines) {
     std::string text;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         text += line + "\r\n";
+    }
     return text;
 }

@@ -189,8 +189,8 @@ TEST_F(MouseMenuTest, DetectMouseAndTheCellUnderThePointer) {
 
 TEST_F(MouseMenuTest, ToggleMouseCellInvertsTheAttributeOnTheDisplayOnly) {
     uint8_t* page = linear(platform::memory::text_page);
-    page[(9 * 80 + 40) * 2] = 'A';
-    page[(9 * 80 + 40) * 2 + 1] = 0x1E;
+    page[ptrdiff_t{9 * 80 + 40} * 2] = 'A';
+    page[ptrdiff_t{9 * 80 + 40} * 2 + 1] = 0x1E;
     mouse_col = 40;
     mouse_row = 9;
     ToggleMouseCell();
@@ -201,7 +201,7 @@ TEST_F(MouseMenuTest, ToggleMouseCellInvertsTheAttributeOnTheDisplayOnly) {
     EXPECT_EQ(PageAttribute(40, 9), 0x1E);
 
     // A pointer beyond the 80 x 25 page has no mark.
-    std::vector<uint8_t> before(page, page + 2 * 80 * 50);
+    std::vector<uint8_t> before(page, page + ptrdiff_t{2} * 80 * 50);
     for (const auto& [column, row] : {std::pair{80, 0}, std::pair{0, 25}, std::pair{500, 500}}) {
         mouse_col = static_cast<uint16_t>(column);
         mouse_row = static_cast<uint16_t>(row);

@@ -170,7 +170,7 @@ TEST_F(ScreenTest, PresentScreenCopiesTheWholeBufferToTheTextPage) {
     }
     PresentScreen();
     const uint8_t* page = linear(platform::memory::text_page);
-    EXPECT_EQ(std::memcmp(page, ScreenBuffer, SCREEN_CELLS * 2), 0);
+    EXPECT_EQ(std::memcmp(page, ScreenBuffer, size_t{SCREEN_CELLS} * 2), 0);
     EXPECT_EQ(page[3999], ScreenBuffer[1999].attribute);
     EXPECT_EQ(page[4000], 0) << "nothing past the 25th row";
 }

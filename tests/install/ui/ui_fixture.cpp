@@ -70,5 +70,5 @@ uint8_t UiTest::PageAttribute(int column, int row) {
 }
 
 uint8_t UiTest::PageCharacter(int column, int row) {
-    return linear(platform::memory::text_page)[(row * SCREEN_COLUMNS + column) * 2];
+    return linear(platform::memory::text_page)[ptrdiff_t{row * SCREEN_COLUMNS + column} * 2];
 }
