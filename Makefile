@@ -4,13 +4,14 @@
 # Further targets: make sanitize (the tests under ASan and UBSan), make tsan
 # (the tests under ThreadSanitizer),
 # make bench (benchmarks), make clang (a clang build with warnings as errors),
+# make tidy (clang-tidy on the project's sources, failing on any finding),
 # make release (a packager's Release build without tests), make package (the
 # Debian package, checked by lintian).
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test sanitize tsan clang release package bench fuzz demo player clean
+.PHONY: all setup build test sanitize tsan clang tidy release package bench fuzz demo player clean
 
 all: build
 
@@ -47,6 +48,11 @@ tsan: setup
 clang: setup
 	cmake -S . -B build-clang -G Ninja -DTB_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-clang -j $(JOBS)
+
+# clang-tidy with .clang-tidy on every source of ours in the build's compile
+# database (tools/tidy.sh); any finding fails.
+tidy: build
+	tools/tidy.sh $(BUILD) $(JOBS)
 
 # A packager's build: Release (-O3) with g++, warnings reported but not
 # errors, no tests.
