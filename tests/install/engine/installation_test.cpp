@@ -169,10 +169,21 @@ TEST_F(EngineTest, LowSpaceQuestionStopOrGoOn) {
 }
 
 TEST_F(EngineTest, FreeSpaceIsCountedInWhole64KiBUnitsAndUnknownDrivesHaveNone) {
-    uint64_t free = FreeDiskSpace('c');
+    // Other work on the same disk may change its free space between two
+    // readings: the letter's case is compared in a window where the
+    // lower-case readings on either side of it agree.
+    uint64_t free = 0;
+    uint64_t upper = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        free = FreeDiskSpace('c');
+        upper = FreeDiskSpace('C');
+        if (FreeDiskSpace('c') == free) {
+            break;
+        }
+    }
     EXPECT_GT(free, 0u);
     EXPECT_EQ(free % 65536, 0u);
-    EXPECT_EQ(FreeDiskSpace('C'), FreeDiskSpace('c'));
+    EXPECT_EQ(upper, free);
     EXPECT_EQ(FreeDiskSpace('Q'), 0u) << "an unmapped drive";
     EXPECT_EQ(FreeDiskSpace('1'), 0u);
     EXPECT_EQ(FreeDiskSpace('\0'), 0u);
