@@ -1,7 +1,7 @@
 #include "missing_banks.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/exit_notes.h"
+
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -26,13 +26,6 @@ std::string& lines() {
     return text;
 }
 
-void tell() {
-    const std::string text = missing_banks_message();
-    if (!text.empty()) {
-        std::fputs(text.c_str(), stderr);
-    }
-}
-
 } // namespace
 
 void note_missing_bank(const CardInfo& card, const std::string& file, const std::string& package) {
@@ -48,21 +41,14 @@ void note_missing_bank(const CardInfo& card, const std::string& file, const std:
     if (!package.empty()) {
         line += "; the Debian package " + package + " installs it";
     }
-    lines() += line + ".\n";
+    line += ".\n";
+    lines() += line;
+    platform::exit_notes::add(std::move(line));
 }
 
 std::string missing_banks_message() {
     std::lock_guard guard(lock());
     return lines();
-}
-
-void tell_missing_banks_at_exit() {
-    // The notes are made before the exit handler is registered, so that they
-    // are destroyed after it has run.
-    lock();
-    noted_files();
-    lines();
-    std::atexit(tell);
 }
 
 } // namespace drivers

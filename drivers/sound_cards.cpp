@@ -3,7 +3,6 @@
 // carry its signature, as a card's driver would be found in its slot, until
 // the program ends.
 #include "card.h"
-#include "missing_banks.h"
 
 #include "platform/interrupts.h"
 
@@ -13,7 +12,6 @@ namespace {
 
 struct Registrar {
     Registrar() {
-        drivers::tell_missing_banks_at_exit();
         for (const drivers::CardInfo& info : drivers::cards) {
             drivers::Card& card = drivers::card(info.id);
             handlers.push_back(platform::register_real_mode_handler(

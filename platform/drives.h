@@ -14,8 +14,7 @@ namespace platform::drives {
 // Resets every drive's current directory and the current drive.
 void configure_from_environment();
 
-// For tests: forget every mapping, then map drives by hand.
-void clear();
+// Maps a drive by hand (tests, on a machine that starts with none).
 void map(char letter, const std::string& host_directory);
 
 // The host path for a DOS path, or nothing when the drive is not mapped, the

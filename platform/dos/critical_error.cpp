@@ -1,12 +1,25 @@
 #include "dos/critical_error.h"
+#include "machine/parts.h"
 #include "platform/files.h"
 
 #include <atomic>
 
 namespace platform::critical_error {
+
+// Power-on: no handler, so DOS fails the operation.
+struct State {
+    std::atomic<harderr_handler> installed{nullptr};
+};
+
+Part<State> power_on() {
+    return Part<State>(new State);
+}
+
 namespace {
 
-std::atomic<harderr_handler> installed{nullptr};
+std::atomic<harderr_handler>& installed() {
+    return machine().parts().critical_error->installed;
+}
 
 constexpr unsigned write_bit = 0x0100;
 // A disk (bit 15 clear) in its data area (bits 9 and 10), with fail, retry
@@ -28,7 +41,7 @@ bool is_critical(int error) {
 int run(unsigned drive, Access access, bool ignorable, const std::function<int()>& attempt) {
     for (;;) {
         const int error = attempt();
-        const harderr_handler handler = installed.load();
+        const harderr_handler handler = installed().load();
         if (!is_critical(error) || handler == nullptr) {
             return error;
         }
@@ -50,5 +63,11 @@ int run(unsigned drive, Access access, bool ignorable, const std::function<int()
 } // namespace platform::critical_error
 
 void dos_harderr(harderr_handler handler) {
-    platform::critical_error::installed.store(handler);
+    platform::critical_error::installed().store(handler);
 }
+
+namespace platform {
+template <> void Discard<critical_error::State>::operator()(critical_error::State* state) const {
+    delete state;
+}
+} // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/drives.h"
+#include "machine/parts.h"
 #include "dos/drive_map.h"
 #include "platform/files.h"
 #include "dos/short_names.h"
@@ -19,15 +20,25 @@ struct Drive {
     std::vector<std::string> current_path; // host names below the root
 };
 
-struct DriveMap {
+} // namespace
+
+// Power-on: no drive mapped, C: current.
+struct State {
     std::mutex lock;
     std::array<Drive, drive_count> drives;
     unsigned current = 2;
 };
 
+Part<State> power_on() {
+    return Part<State>(new State);
+}
+
+namespace {
+
+using DriveMap = State;
+
 DriveMap& drive_map() {
-    static DriveMap instance;
-    return instance;
+    return *machine().parts().drives;
 }
 
 std::vector<std::string> split_host(std::string_view path) {
@@ -159,15 +170,6 @@ std::string dos_components(std::string host, const std::vector<std::string>& par
 
 } // namespace
 
-void clear() {
-    DriveMap& m = drive_map();
-    std::lock_guard held(m.lock);
-    for (Drive& d : m.drives) {
-        d = Drive{};
-    }
-    m.current = 2;
-}
-
 void map(char letter, const std::string& host_directory) {
     const char upper = short_names::upper(std::string(1, letter))[0];
     if (upper < 'A' || upper > 'Z') {
@@ -181,7 +183,14 @@ void map(char letter, const std::string& host_directory) {
 // A start directory under no mapped drive (D: set elsewhere, the home
 // directory not above it) leaves the current drive at D:, else C:, root.
 void configure_from_environment() {
-    clear();
+    {
+        DriveMap& m = drive_map();
+        std::lock_guard held(m.lock);
+        for (Drive& d : m.drives) {
+            d = Drive{};
+        }
+        m.current = 2;
+    }
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const char* value = std::getenv((std::string("DOS_DRIVE_") + letter).c_str());
         if (value != nullptr && *value != '\0') {
@@ -405,3 +414,9 @@ std::string program_path(const std::string& argv0) {
 }
 
 } // namespace platform::drives
+
+namespace platform {
+template <> void Discard<drives::State>::operator()(drives::State* state) const {
+    delete state;
+}
+} // namespace platform

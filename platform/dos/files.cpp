@@ -1,6 +1,7 @@
 // DOS handle I/O on host files. Handles 0 to 4 belong to the standard
 // devices; files get 5 and up, at most max_open_files at a time.
 #include "platform/files.h"
+#include "machine/parts.h"
 #include "dos/beneath.h"
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
@@ -32,14 +33,45 @@ struct OpenFile {
     int staged; // the staged-write record (dos_creat_staged), else -1
 };
 
-struct HandleTable {
+} // namespace
+
+// The open files. A machine that stops with files still open closes them,
+// and removes the temporary file of a staged write that was never closed.
+struct platform::files::State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        for (const auto& [handle, file] : files) {
+            close(file.fd);
+            if (file.staged >= 0) {
+                platform::staged::finish(file.staged, false);
+            }
+        }
+    }
+
     std::mutex lock;
     std::map<uint16_t, OpenFile> files;
 };
 
+namespace platform {
+
+Part<files::State> files::power_on() {
+    return Part<State>(new State);
+}
+
+template <> void Discard<files::State>::operator()(files::State* state) const {
+    delete state;
+}
+
+} // namespace platform
+
+namespace {
+
+using HandleTable = platform::files::State;
+
 HandleTable& table() {
-    static HandleTable instance;
-    return instance;
+    return *platform::machine().parts().files;
 }
 
 bool find_handle(uint16_t handle, OpenFile& out) {

@@ -6,6 +6,7 @@
 // the padding included.
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
+#include "machine/parts.h"
 #include "platform/files.h"
 #include "dos/short_names.h"
 
@@ -66,16 +67,34 @@ bool matches(const Template& pattern, const Template& name) {
     return true;
 }
 
-struct Searches {
+} // namespace
+
+// The searches under way (find first, then find next).
+struct platform::find::State {
     std::mutex lock;
     uint32_t next_id = 1;
     std::map<uint32_t, std::deque<find_t>> pending;
     std::deque<uint32_t> order;
 };
 
+namespace platform {
+
+Part<find::State> find::power_on() {
+    return Part<State>(new State);
+}
+
+template <> void Discard<find::State>::operator()(find::State* state) const {
+    delete state;
+}
+
+} // namespace platform
+
+namespace {
+
+using Searches = platform::find::State;
+
 Searches& searches() {
-    static Searches instance;
-    return instance;
+    return *platform::machine().parts().find;
 }
 
 // The DOS time and date words of a modification time; before 1980 reads as

@@ -41,8 +41,13 @@ Machine::Machine(const Backends& backends) : backends_(backends) {
     p.ports = ports::power_on();
     p.hooks = hooks::power_on();
     p.activity = activity::power_on();
+    p.drives = drives::power_on();
+    p.files = files::power_on();
+    p.find = find::power_on();
+    p.critical_error = critical_error::power_on();
     p.input = input::power_on(backends.input);
     p.audio = audio::power_on(backends.audio);
+    p.exit_notes = exit_notes::power_on();
 }
 
 // Threads first: the timer thread (a handler may use any service), then
@@ -57,8 +62,15 @@ void Machine::stop() {
 Machine::~Machine() {
     stop();
     Parts& p = *parts_;
+    p.exit_notes.reset();
     p.audio.reset();
     p.input.reset();
+    // Files still open are closed, and staged writes never closed are
+    // removed, as DOS closes a program's files when it ends.
+    p.critical_error.reset();
+    p.find.reset();
+    p.files.reset();
+    p.drives.reset();
     p.activity.reset();
     p.hooks.reset();
     p.ports.reset();

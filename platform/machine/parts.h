@@ -55,6 +55,26 @@ namespace activity {
 struct State;
 Part<State> power_on();
 } // namespace activity
+namespace drives {
+struct State;
+Part<State> power_on();
+} // namespace drives
+namespace files {
+struct State;
+Part<State> power_on();
+} // namespace files
+namespace find {
+struct State;
+Part<State> power_on();
+} // namespace find
+namespace critical_error {
+struct State;
+Part<State> power_on();
+} // namespace critical_error
+namespace exit_notes {
+struct State;
+Part<State> power_on();
+} // namespace exit_notes
 namespace input {
 struct State;
 Part<State> power_on(Backends::Input kind);
@@ -73,6 +93,11 @@ template <> void Discard<timer::State>::operator()(timer::State* state) const;
 template <> void Discard<ports::State>::operator()(ports::State* state) const;
 template <> void Discard<hooks::State>::operator()(hooks::State* state) const;
 template <> void Discard<activity::State>::operator()(activity::State* state) const;
+template <> void Discard<drives::State>::operator()(drives::State* state) const;
+template <> void Discard<files::State>::operator()(files::State* state) const;
+template <> void Discard<find::State>::operator()(find::State* state) const;
+template <> void Discard<critical_error::State>::operator()(critical_error::State* state) const;
+template <> void Discard<exit_notes::State>::operator()(exit_notes::State* state) const;
 template <> void Discard<input::State>::operator()(input::State* state) const;
 template <> void Discard<audio::State>::operator()(audio::State* state) const;
 
@@ -87,8 +112,13 @@ struct Machine::Parts {
     Part<ports::State> ports;
     Part<hooks::State> hooks;
     Part<activity::State> activity;
+    Part<drives::State> drives;
+    Part<files::State> files;
+    Part<find::State> find;
+    Part<critical_error::State> critical_error;
     Part<input::State> input;
     Part<audio::State> audio;
+    Part<exit_notes::State> exit_notes;
 };
 
 } // namespace platform

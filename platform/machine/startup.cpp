@@ -4,6 +4,7 @@
 #include "console/terminal_session.h"
 #include "console/terminal_writer.h"
 #include "platform/drives.h"
+#include "platform/exit_notes.h"
 #include "platform/machine.h"
 
 #include <cstdlib>
@@ -12,13 +13,16 @@
 namespace {
 
 // The program's machine ends with the program, however it ends (a return
-// from main or exit() from anywhere): its threads stop first, since a
-// handler may draw or use the program's data; then the terminal is put
-// back; then the services go.
+// from main or exit() from anywhere), in this order: its threads stop, since
+// a handler may draw or use the program's data; the terminal is put back;
+// the notes kept for the end are told on the normal screen; then the
+// services go (files still open are closed, unfinished staged writes
+// removed).
 void end_program(int status, void* program_machine) {
     auto* machine = static_cast<platform::Machine*>(program_machine);
     machine->stop();
     platform::terminal::restore_at_exit(status);
+    platform::exit_notes::tell();
     delete machine;
 }
 

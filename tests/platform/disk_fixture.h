@@ -19,12 +19,10 @@ class DiskTest : public ::testing::Test {
         std::string pattern = (std::filesystem::temp_directory_path() / "dosdisk.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         scratch = pattern;
-        platform::drives::clear();
         dos_harderr(nullptr);
     }
     void TearDown() override {
         dos_harderr(nullptr);
-        platform::drives::clear();
         std::filesystem::remove_all(scratch);
     }
 

@@ -74,7 +74,6 @@ void HostTest::SetUp() {
     zero_host_state();
     driver.reset();
     dir = test_helpers::make_temp_dir("soundhost-");
-    platform::drives::clear();
     platform::drives::map('C', dir.string());
     unsigned drives = 0;
     dos_setdrive(3, &drives);

@@ -47,7 +47,6 @@ void PlayerSound::SetUp() {
     PlayerState::SetUp();
     dir = test_helpers::make_temp_dir("player_test_").string();
     write_bytes(path("sbl0.bin"), drivers::build_image(drivers::cards[0]));
-    platform::drives::clear();
     platform::drives::map('D', dir);
     unsigned drives = 0;
     dos_setdrive(4, &drives);

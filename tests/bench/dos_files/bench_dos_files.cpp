@@ -30,7 +30,6 @@ class Scratch {
             std::ofstream(root_ / name) << name;
         }
         std::ofstream(root_ / "big.bin", std::ios::binary) << std::string(size_t{8} * 1024 * 1024, 'x');
-        platform::drives::clear();
         platform::drives::map('D', root_.string());
         dos_setdrive(4, nullptr);
     }

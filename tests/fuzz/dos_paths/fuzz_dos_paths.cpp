@@ -75,7 +75,6 @@ void lay_out_drives() {
 
 // Each input runs on a fresh machine with C: and D: in the scratch tree.
 void map_drives() {
-    platform::drives::clear();
     platform::drives::map('C', (scratch / "c").string());
     platform::drives::map('D', (scratch / "d").string());
     unsigned count = 0;

@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fwrite(data, 1, size, file);
     fclose(file);
 
-    platform::drives::clear();
     platform::drives::map('D', directory);
     ResetInstallSettings();
     ResetUserInterface();

@@ -48,7 +48,6 @@ struct Machine {
         }
         dir = pattern;
         file = (dir / "fuzz.u8").string();
-        platform::drives::clear();
         platform::drives::map('C', dir.string());
         unsigned drives = 0;
         dos_setdrive(3, &drives);

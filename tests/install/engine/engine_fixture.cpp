@@ -65,7 +65,6 @@ void EngineTest::SetUp() {
     d_dir = root / "d";
     std::filesystem::create_directories(c_dir);
     std::filesystem::create_directories(d_dir / "SRC");
-    platform::drives::clear();
     platform::drives::map('C', c_dir.string());
     platform::drives::map('D', d_dir.string());
     clock_listener = platform::clock::add_listener([this](uint64_t) {

@@ -26,7 +26,6 @@ class ReadInstallSetTest : public testing::Test {
             (std::filesystem::temp_directory_path() / "installset.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         scratch = pattern;
-        platform::drives::clear();
         platform::drives::map('D', scratch.string());
         unsigned drives = 0;
         dos_setdrive(4, &drives);
@@ -34,7 +33,6 @@ class ReadInstallSetTest : public testing::Test {
     }
     void TearDown() override {
         ResetInstallSettings();
-        platform::drives::clear();
         std::filesystem::remove_all(scratch);
     }
 

@@ -161,13 +161,11 @@ class CriticalErrorOnADriveTest : public CriticalErrorTest {
             (std::filesystem::temp_directory_path() / "ui_harderr.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         scratch_ = pattern;
-        platform::drives::clear();
         platform::drives::map('X', (scratch_ / "floppy").string());
         dos_harderr(CriticalErrorHandler);
     }
     void TearDown() override {
         dos_harderr(nullptr);
-        platform::drives::clear();
         std::filesystem::remove_all(scratch_);
         CriticalErrorTest::TearDown();
     }

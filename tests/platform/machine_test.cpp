@@ -1,0 +1,98 @@
+// The machine's own life: one at a time, and what its end does to the
+// program's files and notes.
+#include "platform/drives.h"
+#include "platform/exit_notes.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+std::filesystem::path scratch_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "machine.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    return std::filesystem::canonical(pattern);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Descriptors of this process open on `dir` or anything in it.
+size_t descriptors_into(const std::filesystem::path& dir) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(dir.string(), 0) == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(MachineLife, ASecondMachineWhileOneRunsIsAFault) {
+    const Machine first{Backends::for_tests()};
+    EXPECT_DEATH(Machine{Backends::for_tests()}, "A machine is already running");
+}
+
+// DOS closes what a program left open when it ends: the descriptors go, a
+// plain file keeps what was written, and a staged write that was never
+// committed leaves nothing but the file it would have replaced.
+TEST(MachineLife, ItsEndClosesOpenFilesAndRemovesUnfinishedStagedWrites) {
+    const std::filesystem::path dir = scratch_dir();
+    std::ofstream(dir / "KEEP.TXT") << "old";
+    {
+        const Machine machine{Backends::for_tests()};
+        drives::map('C', dir.string());
+        dos_setdrive(3, nullptr);
+        uint16_t plain = 0;
+        uint16_t staged = 0;
+        unsigned put = 0;
+        ASSERT_EQ(dos_creat("C:\\PLAIN.TXT", &plain), 0);
+        ASSERT_EQ(dos_write(plain, "abc", 3, &put), 0);
+        ASSERT_EQ(dos_creat_staged("C:\\KEEP.TXT", &staged), 0);
+        ASSERT_EQ(dos_write(staged, "new", 3, &put), 0);
+        EXPECT_EQ(names_in(dir).size(), 3u) << "the staged write's temporary file beside them";
+        EXPECT_GE(descriptors_into(dir), 2u);
+    }
+    EXPECT_EQ(descriptors_into(dir), 0u);
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"KEEP.TXT", "PLAIN.TXT"}));
+    std::ifstream kept(dir / "KEEP.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    std::filesystem::remove_all(dir);
+}
+
+// Notes wait for tell(), in the order made, once each; a machine's notes go
+// with it, and a note made with no machine running is dropped.
+TEST(MachineLife, ExitNotesAreToldOnceInOrderAndGoWithTheirMachine) {
+    exit_notes::add("before any machine\n");
+    {
+        const Machine first{Backends::for_tests()};
+        exit_notes::add("left untold\n");
+    }
+    const Machine machine{Backends::for_tests()};
+    exit_notes::add("one\n");
+    exit_notes::add("two\n");
+    testing::internal::CaptureStderr();
+    exit_notes::tell();
+    exit_notes::tell();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\ntwo\n");
+}
