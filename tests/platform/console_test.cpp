@@ -2,9 +2,9 @@
 #include "platform/ports.h"
 #include "platform/memory.h"
 
-#include "platform/audio/speaker.h"
+#include "audio/speaker.h"
 #include "platform/console.h"
-#include "platform/console/terminal_session.h"
+#include "console/terminal_session.h"
 #include "platform/files.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "disk_fixture.h"
-#include "platform/dos/critical_error.h"
-#include "platform/dos/host_error.h"
+#include "dos/critical_error.h"
+#include "dos/host_error.h"
 
 #include <cerrno>
 

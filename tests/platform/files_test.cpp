@@ -1,7 +1,7 @@
 #include "disk_fixture.h"
 #include "platform/clock.h"
 #include "platform/data_files.h"
-#include "platform/dos/fat_geometry.h"
+#include "dos/fat_geometry.h"
 
 #include <algorithm>
 #include <cstring>

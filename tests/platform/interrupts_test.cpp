@@ -1,7 +1,7 @@
 #include "machine_fixture.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
-#include "platform/machine/pic.h"
+#include "machine/pic.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 

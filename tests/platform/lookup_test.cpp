@@ -2,7 +2,7 @@
 // own services and behind its back. Every answer must be the one a fresh
 // read of the directory gives.
 #include "disk_fixture.h"
-#include "platform/dos/short_names.h"
+#include "dos/short_names.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // How attributes look on terminals with 16, 8 and no colours: a highlight
 // and the plain text beside it stay apart in each.
-#include "platform/console/pen.h"
+#include "console/pen.h"
 
 #include <gtest/gtest.h>
 

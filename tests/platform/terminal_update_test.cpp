@@ -1,6 +1,6 @@
 // The bytes of a terminal update, composed for xterm's capabilities (as its
 // terminfo entry gives them) and for a terminal without rep, vpa or hpa.
-#include "platform/console/terminal_update.h"
+#include "console/terminal_update.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "platform/ports.h"
 #include "platform/interrupts.h"
 #include "platform/clock.h"
-#include "platform/machine/timer.h"
+#include "machine/timer.h"
 
 #include <atomic>
 #include <chrono>

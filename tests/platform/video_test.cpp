@@ -1,9 +1,9 @@
 #include "terminal_fixture.h"
 
 #include "platform/regs.h"
-#include "platform/console/screen.h"
-#include "platform/audio/speaker.h"
-#include "platform/console/teletype.h"
+#include "console/screen.h"
+#include "audio/speaker.h"
+#include "console/teletype.h"
 
 #include <string>
 

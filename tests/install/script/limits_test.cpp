@@ -3,7 +3,7 @@
 #include <string>
 
 #include "install/script/install_script.h"
-#include "tests/install/script/script_run.h"
+#include "script_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/install/script/script_run.h"
+#include "script_run.h"
 
 #include <gtest/gtest.h>
 

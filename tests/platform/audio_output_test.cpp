@@ -1,7 +1,7 @@
 // The audio output without a device: the null output on the manual clock,
 // and the resampler that brings the mix to a device's rate.
 #include "platform/audio.h"
-#include "platform/audio/audio_resampler.h"
+#include "audio/audio_resampler.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 
