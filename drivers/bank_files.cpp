@@ -8,8 +8,9 @@ namespace {
 
 std::optional<std::string> setting(const std::string& name) {
     const char* value = std::getenv(name.c_str());
-    if (!value || !*value)
+    if (!value || !*value) {
         return std::nullopt;
+    }
     return std::string(value);
 }
 
@@ -23,17 +24,20 @@ CardSettings card_settings(CardId card) {
 
 std::optional<std::string> soundfont_setting(const CardSettings& settings,
                                              bool every_soundfont_card) {
-    if (settings.own_soundfont)
+    if (settings.own_soundfont) {
         return settings.own_soundfont;
-    if (every_soundfont_card)
+    }
+    if (every_soundfont_card) {
         return settings.every_soundfont;
+    }
     return std::nullopt;
 }
 
 BankFile chosen_soundfont(const CardSettings& settings, const BankFile& bank,
                           bool every_soundfont_card) {
-    if (auto path = soundfont_setting(settings, every_soundfont_card))
+    if (auto path = soundfont_setting(settings, every_soundfont_card)) {
         return {*path, ""};
+    }
     return bank;
 }
 

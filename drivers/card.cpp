@@ -45,8 +45,9 @@ void Card::call(platform::RealModeCall& call) {
     const uint8_t function = r.h.ah;
     // The calls that may start a sound (tune, effect, sample) wake the
     // output first, so that the sound's first block is mixed on time.
-    if (function == 4 || function == 5 || function == 19)
+    if (function == 4 || function == 5 || function == 19) {
         platform::audio::wake();
+    }
     if (function == 0) {
         // A software card is always there to be found.
         initialise();
@@ -72,10 +73,11 @@ void Card::call(platform::RealModeCall& call) {
 
     std::lock_guard lock(mutex_);
     if (!initialised_) {
-        if (function == 22)
+        if (function == 22) {
             r.w.bx = Mixer::idle;
-        else
+        } else {
             r.h.al = refused;
+        }
         return;
     }
     const unsigned channel = r.h.al;
@@ -88,8 +90,9 @@ void Card::call(platform::RealModeCall& call) {
     case 7:
         sequencer_.stop();
         effects_.clear();
-        if (synth_)
+        if (synth_) {
             synth_->silence();
+        }
         ok = true;
         break;
     case 14:
@@ -133,8 +136,9 @@ void Card::initialise() {
         mixer_.set_channel_count(1);
         sequencer_ = Sequencer{};
         effects_.clear();
-        if (synth_)
+        if (synth_) {
             synth_->silence();
+        }
         need_synth = !synth_;
     }
     if (need_synth) {
@@ -142,21 +146,25 @@ void Card::initialise() {
         std::unique_ptr<Synth> kept;
         {
             std::lock_guard spare_lock(spare_mutex);
-            if (spare.synth && spare.card == info_.id && spare.settings == settings)
+            if (spare.synth && spare.card == info_.id && spare.settings == settings) {
                 kept = std::move(spare.synth);
+            }
         }
         std::lock_guard lock(mutex_);
         settings_ = std::move(settings);
-        if (kept)
+        if (kept) {
             synth_ = std::move(kept);
+        }
     }
-    if (need_synth && !has_synth())
+    if (need_synth && !has_synth()) {
         start_loading();
+    }
     // Joining and leaving the output happen outside the card's lock: the
     // output holds its own lock while it renders the card.
     std::lock_guard attachment_lock(attachment_mutex_);
-    if (!attachment_)
+    if (!attachment_) {
         attachment_ = platform::audio::attach(*this);
+    }
 }
 
 void Card::shut_down() {
@@ -170,8 +178,9 @@ void Card::shut_down() {
         mixer_.stop_all();
         sequencer_.stop();
         effects_.clear();
-        if (synth_)
+        if (synth_) {
             synth_->silence();
+        }
         old_synth = std::move(synth_);
     }
     {
@@ -198,8 +207,9 @@ bool Card::has_synth() {
 // The loading thread gets its own copy of the settings read on this one.
 void Card::start_loading() {
     std::lock_guard load_lock(load_mutex_);
-    if (loading_.valid())
+    if (loading_.valid()) {
         return;
+    }
     CardSettings settings;
     {
         std::lock_guard lock(mutex_);
@@ -212,30 +222,36 @@ void Card::start_loading() {
 // Takes the loaded synthesiser, waiting for it if need be.
 void Card::adopt_synth() {
     std::lock_guard load_lock(load_mutex_);
-    if (!loading_.valid())
+    if (!loading_.valid()) {
         return;
+    }
     MadeSynth made = loading_.get();
-    if (!made.synth && !made.missing.empty())
+    if (!made.synth && !made.missing.empty()) {
         note_missing_bank(info_, made.missing, made.package);
+    }
     std::lock_guard lock(mutex_);
-    if (initialised_ && !synth_)
+    if (initialised_ && !synth_) {
         synth_ = std::move(made.synth);
+    }
 }
 
 bool Card::play_tune(uint8_t tune_no, uint16_t segment) {
     // The tune area holds one tune, number 1.
-    if (tune_no != 1)
+    if (tune_no != 1) {
         return false;
+    }
     adopt_synth();
     const uint8_t* block = block_at(segment);
     const auto image = read_image_header(block);
-    if (!image)
+    if (!image) {
         return false;
+    }
     auto tune = read_midi_file(block + image->length, block_size - image->length);
 
     std::lock_guard lock(mutex_);
-    if (!initialised_ || !synth_ || !tune)
+    if (!initialised_ || !synth_ || !tune) {
         return false;
+    }
     synth_->silence();
     effects_.clear();
     sequencer_.start(std::move(*tune));
@@ -246,8 +262,9 @@ bool Card::play_effect(uint8_t effect, uint8_t velocity) {
     adopt_synth();
     std::lock_guard lock(mutex_);
     if (!initialised_ || !synth_ || effect >= effect_count || velocity == 0 ||
-        velocity > Mixer::max_level)
+        velocity > Mixer::max_level) {
         return false;
+    }
     const uint8_t key = static_cast<uint8_t>(first_effect_key + effect);
     synth_->send({0, percussion_status, key, velocity});
     effects_.push_back({key, effect_hold_clocks});
@@ -256,8 +273,9 @@ bool Card::play_effect(uint8_t effect, uint8_t velocity) {
 
 void Card::tick() {
     std::lock_guard lock(mutex_);
-    if (!initialised_ || !synth_)
+    if (!initialised_ || !synth_) {
         return;
+    }
     sequencer_.advance(timer_divisor_, *synth_);
     for (auto it = effects_.begin(); it != effects_.end();) {
         if (it->clocks_left <= timer_divisor_) {
@@ -277,11 +295,13 @@ bool Card::quiet() {
 
 void Card::render(float* out, size_t frames, unsigned rate_hz) {
     std::lock_guard lock(mutex_);
-    if (!initialised_)
+    if (!initialised_) {
         return;
+    }
     mixer_.render(out, frames, rate_hz);
-    if (synth_)
+    if (synth_) {
         synth_->render(out, frames);
+    }
 }
 
 } // namespace drivers

@@ -30,12 +30,14 @@ MadeSynth lacking(const BankFile& bank) {
 MadeSynth soundfont_card(const CardSettings& settings, const BankFile& bank,
                          FluidOptions options, unsigned rate_hz) {
     const BankFile chosen = chosen_soundfont(settings, bank, true);
-    if (!present(chosen.path))
+    if (!present(chosen.path)) {
         return lacking(chosen);
+    }
     options.soundfont = chosen.path;
     auto synth = make_fluid_synth(options, rate_hz);
-    if (!synth)
+    if (!synth) {
         return lacking(chosen);
+    }
     return {std::move(synth), "", ""};
 }
 
@@ -57,11 +59,13 @@ MadeSynth awe32(const CardSettings& settings, unsigned rate_hz) {
 // patch set's configuration (timidity's format) in place of freepats'.
 MadeSynth gravis_ultrasound(const CardSettings& settings, unsigned rate_hz) {
     const BankFile chosen = chosen_soundfont(settings, freepats, false);
-    if (!present(chosen.path))
+    if (!present(chosen.path)) {
         return lacking(chosen);
+    }
     auto synth = make_patch_synth(load_patch_set(chosen.path), rate_hz);
-    if (!synth)
+    if (!synth) {
         return lacking(chosen);
+    }
     return {std::move(synth), "", ""};
 }
 
@@ -78,8 +82,9 @@ MadeSynth lapc(const CardSettings& settings, unsigned rate_hz) {
     FluidOptions options;
     options.reverb = true;
     MadeSynth made = soundfont_card(settings, fluid_r3_gm, options, rate_hz);
-    if (made.synth)
+    if (made.synth) {
         made.synth = make_mt32_synth(std::move(made.synth));
+    }
     return made;
 }
 
@@ -88,8 +93,9 @@ MadeSynth lapc(const CardSettings& settings, unsigned rate_hz) {
 MadeSynth general_midi(const CardSettings& settings, unsigned rate_hz) {
     if (const auto& out = settings.midi_out) {
         std::error_code error;
-        if (!std::filesystem::exists(*out, error))
+        if (!std::filesystem::exists(*out, error)) {
             return {nullptr, *out, ""};
+        }
         return {make_midi_out(*out), "", ""};
     }
     FluidOptions options;

@@ -7,7 +7,9 @@ build=${1:-build}
 jobs=${2:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' "$build/compile_commands.json" |
-  grep -E "^$root/(platform|drivers|tonebench|install|tools|examples|tests)/" | sort -u >"$build/tidy-files.txt"
+  grep -E "^$root/(platform|drivers|tonebench|install|tools|examples|tests)/" |
+  # The private-header probe is built only to fail: it cannot compile.
+  grep -v '/tests/platform/private_header_probe\.cpp$' | sort -u >"$build/tidy-files.txt"
 echo "tidy: $(wc -l <"$build/tidy-files.txt") files, $jobs at a time"
 # clang-tidy counts the compiler's own suppressed warnings on stderr: not findings.
 xargs -P "$jobs" -n 2 clang-tidy -p "$build" --quiet <"$build/tidy-files.txt" \

@@ -27,8 +27,9 @@ namespace scan = platform::keys::scan;
 bool KeepLine(const char* line) {
     size_t length = FitColumns(line, 80);
     char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy == nullptr)
+    if (copy == nullptr) {
         return false;
+    }
     memcpy(copy, line, length);
     copy[length] = 0;
     readme_lines[readme_count++] = copy;
@@ -41,28 +42,32 @@ bool KeepLine(const char* line) {
 // readme_lines, the first time only. A file with more than 4096 lines shows
 // its first 4096; when memory runs out the lines read so far are kept.
 void LoadReadme() {
-    if (readme_loaded)
+    if (readme_loaded) {
         return;
+    }
     const char* source_dir = install_settings.source_dir ? install_settings.source_dir : "";
     const char* name = current_language < PRODUCT_LANGUAGE_COUNT
                            ? install_settings.readme_file[current_language]
                            : "";
     char path[PATH_SIZE];
     FILE* file = nullptr;
-    if (FormatPath(path, "%c:%s%s", source_drive, source_dir, name))
+    if (FormatPath(path, "%c:%s%s", source_drive, source_dir, name)) {
         file = dos_fopen(path, "rb");
+    }
     if (file == nullptr) {
         char full[SCRIPT_LINE_SIZE * 2];
         char shown[sizeof full * 4];
         snprintf(full, sizeof full, "%c:%s%s", source_drive, source_dir, name);
         printf("\n\nERROR : Couldn't open %s\n\n", EscapeControls(full, shown, sizeof shown));
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
         exit(-1);
     }
     char line[SCRIPT_LINE_SIZE];
     while (!feof(file) && readme_count < README_LINE_SLOTS) {
         ReadScriptLine(line, file);
-        if (!KeepLine(line))
+        if (!KeepLine(line)) {
             break;
+        }
     }
     fclose(file);
     if (readme_count == 0) {
@@ -81,18 +86,22 @@ void ViewReadme() {
         DrawScreen();
         PresentScreen();
         int key = getch();
-        if (key == 27)
+        if (key == 27) {
             break;
-        if (key != 0)
+        }
+        if (key != 0) {
             continue;
+        }
         switch (getch()) {
         case scan::up:
-            if (readme_top > 0)
+            if (readme_top > 0) {
                 --readme_top;
+            }
             break;
         case scan::down:
-            if (readme_top < last)
+            if (readme_top < last) {
                 ++readme_top;
+            }
             break;
         case scan::page_up:
             readme_top = readme_top - PAGE_LINES < 0 ? 0 : readme_top - PAGE_LINES;

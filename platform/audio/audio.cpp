@@ -105,19 +105,23 @@ Registration registration(void (*end)(State&, uint64_t), uint64_t id) {
 
 // Called with the output's lock held.
 void open_output(State& s) {
-    if (s.output)
+    if (s.output) {
         return;
-    if (s.kind == Backends::AudioOutput::device)
+    }
+    if (s.kind == Backends::AudioOutput::device) {
         s.output = internal::open_device_output();
-    if (!s.output)
+    }
+    if (!s.output) {
         s.output = internal::open_null_output();
+    }
 }
 
 // How long until a device open while nothing sounds may close; called with
 // the output's lock held.
 uint64_t until_rest_locked(const State& s) {
-    if (!s.output || !s.output->is_device() || s.sounding)
+    if (!s.output || !s.output->is_device() || s.sounding) {
         return UINT64_MAX;
+    }
     const uint64_t quiet_us = clock::now_us() - s.silent_since_us;
     return quiet_us >= device_rest_after_us ? 0 : device_rest_after_us - quiet_us;
 }
@@ -152,10 +156,12 @@ void wake() {
     }
     std::lock_guard output_lock(s.output_mutex);
     // A device closed for its rest opens again for the sound.
-    if (!s.output && !s.attachments.empty())
+    if (!s.output && !s.attachments.empty()) {
         open_output(s);
-    if (s.output)
+    }
+    if (s.output) {
         s.output->wake();
+    }
 }
 
 uint64_t until_rest_us() {
@@ -167,8 +173,9 @@ uint64_t until_rest_us() {
 void rest() {
     State& s = state();
     std::lock_guard output_lock(s.output_mutex);
-    if (until_rest_locked(s) == 0)
+    if (until_rest_locked(s) == 0) {
         s.output.reset();
+    }
 }
 
 bool sounding() {
@@ -216,11 +223,13 @@ void internal::mix(float* out, size_t frames) {
     s.silent_frames = quiet ? s.silent_frames + frames : 0;
     const bool sounding = s.silent_frames < rest_after_frames;
     // The moment first, so that whoever sees the sound over sees when.
-    if (s.sounding && !sounding)
+    if (s.sounding && !sounding) {
         s.silent_since_us = clock::now_us();
+    }
     s.sounding = sounding;
-    if (s.tap)
+    if (s.tap) {
         s.tap(out, frames);
+    }
 }
 
 } // namespace platform::audio

@@ -74,33 +74,38 @@ bool something_waiting(const State& s) {
 
 void poll() {
     State& s = state();
-    if (s.scripted)
+    if (s.scripted) {
         return;
+    }
     if (!s.eof) {
         // Keys must arrive as they are typed, not a line at a time.
         terminal_writer::keys_unbuffered(true);
         size_t taken = 0;
         while (taken < read_limit) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0)
+            if (::poll(&p, 1, 0) <= 0) {
                 break;
+            }
             uint8_t buffer[256];
             const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && errno == EINTR) {
                 continue;
+            }
             if (n <= 0) {
                 s.eof = true;
                 break;
             }
             const uint64_t now = clock::now_us();
-            for (ssize_t i = 0; i < n; ++i)
+            for (ssize_t i = 0; i < n; ++i) {
                 s.decoder.feed(buffer[i], now);
+            }
             taken += static_cast<size_t>(n);
         }
     }
     s.decoder.expire(clock::now_us());
-    while (s.decoder.mouse.size() > mouse_report_limit)
+    while (s.decoder.mouse.size() > mouse_report_limit) {
         s.decoder.mouse.pop_front();
+    }
 }
 
 namespace {
@@ -112,11 +117,13 @@ std::atomic<int> wake_write_fd{-1};
 int wake_read_fd = -1;
 
 void open_wake_pipe() {
-    if (wake_read_fd >= 0)
+    if (wake_read_fd >= 0) {
         return;
+    }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
+    }
     wake_read_fd = fds[0];
     wake_write_fd = fds[1];
 }
@@ -142,10 +149,12 @@ uint64_t idle_waits() {
 }
 
 uint64_t idle_wait_us() {
-    if (audio::sounding())
+    if (audio::sounding()) {
         return idle_sleep_us;
-    if (timer::delivering())
+    }
+    if (timer::delivering()) {
         return timer_idle_sleep_us;
+    }
     return forever;
 }
 
@@ -153,8 +162,9 @@ void wait(uint64_t timeout_us) {
     State& s = state();
     // Nothing can arrive from a script while the program waits, and with a
     // clock that only moves by hand no timeout would ever pass.
-    if (s.scripted || !clock::moves_by_itself())
+    if (s.scripted || !clock::moves_by_itself()) {
         return;
+    }
     // Whatever the frame limit held back is shown before the wait.
     screen::present(true);
     // A sound device open while nothing sounds closes in time: the wait
@@ -176,8 +186,9 @@ void wait(uint64_t timeout_us) {
     const timespec t{static_cast<time_t>(wait_us / 1000000),
                      static_cast<long>(wait_us % 1000000) * 1000};
     ppoll(p, watched, wait_us == forever ? nullptr : &t, nullptr);
-    if (watched == 2 && (p[1].revents & POLLIN))
+    if (watched == 2 && (p[1].revents & POLLIN)) {
         drain_wake_pipe();
+    }
 }
 
 void idle_poll() {
@@ -186,9 +197,8 @@ void idle_poll() {
     const bool page_changed = screen::page_changed();
     const uint64_t work = activity::count();
     poll();
-    if (something_waiting(s)) {
-        s.idle_run = 0;
-    } else if (s.previous_poll_empty && !page_changed && work == s.work_at_previous_poll) {
+    if (!something_waiting(s) && s.previous_poll_empty && !page_changed &&
+        work == s.work_at_previous_poll) {
         if (++s.idle_run >= idle_polls) {
             ++s.idle_waits;
             const uint64_t wait_us = idle_wait_us();
@@ -198,11 +208,13 @@ void idle_poll() {
             // sound the handler itself would start comes up to that wait
             // late; the programs here start theirs from the main line.
             const bool hold = wait_us == timer_idle_sleep_us;
-            if (hold)
+            if (hold) {
                 timer::hold_ticks();
+            }
             wait(wait_us);
-            if (hold)
+            if (hold) {
                 timer::release_ticks();
+            }
             poll();
             s.idle_run = 0;
         }
@@ -221,8 +233,9 @@ bool key_waiting() {
 uint8_t take_key() {
     State& s = state();
     std::deque<uint8_t>& queue = s.scripted ? s.script : s.decoder.keys;
-    if (queue.empty())
+    if (queue.empty()) {
         return 0;
+    }
     const uint8_t key = queue.front();
     queue.pop_front();
     return key;
@@ -249,8 +262,9 @@ bool key_queued_since(size_t first, uint8_t key) {
 
 bool take_mouse(keys::MouseReport& report) {
     State& s = state();
-    if (s.scripted || s.decoder.mouse.empty())
+    if (s.scripted || s.decoder.mouse.empty()) {
         return false;
+    }
     report = s.decoder.mouse.front();
     s.decoder.mouse.pop_front();
     return true;

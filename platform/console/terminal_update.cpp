@@ -30,34 +30,40 @@ std::string expand(const std::string& cap, int a, int b) {
 
 std::string repeated(const std::string& piece, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
         out += piece;
+    }
     return out;
 }
 
 void keep_shorter(std::optional<std::string>& best, std::string candidate) {
-    if (!best || candidate.size() < best->size())
+    if (!best || candidate.size() < best->size()) {
         best = std::move(candidate);
+    }
 }
 
 // A step of `count` cells by a parameterised capability or its one-cell
 // form repeated, whichever is shorter; none when the terminal has neither.
 std::optional<std::string> step(const std::string& by_count, const std::string& by_one, int count) {
     std::optional<std::string> best;
-    if (!by_count.empty())
+    if (!by_count.empty()) {
         keep_shorter(best, expand(by_count, count));
-    if (!by_one.empty() && count <= repeat_limit)
+    }
+    if (!by_one.empty() && count <= repeat_limit) {
         keep_shorter(best, repeated(by_one, count));
+    }
     return best;
 }
 
 // ESC [ digits and semicolons m, from `from` to the end of `s`.
 bool is_sgr(const std::string& s, size_t from) {
-    if (s.size() < from + 3 || s.compare(from, 2, "\x1b[") != 0 || s.back() != 'm')
+    if (s.size() < from + 3 || s.compare(from, 2, "\x1b[") != 0 || s.back() != 'm') {
         return false;
+    }
     for (size_t i = from + 2; i + 1 < s.size(); ++i) {
-        if ((s[i] < '0' || s[i] > '9') && s[i] != ';')
+        if ((s[i] < '0' || s[i] > '9') && s[i] != ';') {
             return false;
+        }
     }
     return true;
 }
@@ -83,12 +89,14 @@ void append_joined(std::string& change, const std::string& piece) {
 
 // The cursor's move to (column, row) by the terminal's capabilities alone.
 std::string motion(const Capabilities& caps, const Drawn& drawn, int row, int column) {
-    if (drawn.row == row && drawn.column == column)
+    if (drawn.row == row && drawn.column == column) {
         return {};
+    }
     std::optional<std::string> best;
     keep_shorter(best, expand(caps.cup, row, column));
-    if (drawn.row < 0 || drawn.column < 0)
+    if (drawn.row < 0 || drawn.column < 0) {
         return *best;
+    }
     // The row first (keeping the column, or losing it to a line feed that
     // the terminal's driver may turn into a new line), then the column.
     struct Vertical {
@@ -97,39 +105,47 @@ std::string motion(const Capabilities& caps, const Drawn& drawn, int row, int co
     };
     std::vector<Vertical> verticals;
     const int down_by = row - drawn.row;
-    if (down_by == 0)
+    if (down_by == 0) {
         verticals.push_back({"", true});
-    else if (!caps.vpa.empty())
+    } else if (!caps.vpa.empty()) {
         verticals.push_back({expand(caps.vpa, row), true});
+    }
     if (down_by < 0) {
-        if (auto up = step(caps.cuu, caps.cuu1, -down_by))
+        if (auto up = step(caps.cuu, caps.cuu1, -down_by)) {
             verticals.push_back({*up, true});
+        }
     } else if (down_by > 0) {
-        if (auto down = step(caps.cud, {}, down_by))
+        if (auto down = step(caps.cud, {}, down_by)) {
             verticals.push_back({*down, true});
-        if (!caps.cud1.empty() && down_by <= repeat_limit)
+        }
+        if (!caps.cud1.empty() && down_by <= repeat_limit) {
             verticals.push_back(
                 {repeated(caps.cud1, down_by), caps.cud1.find('\n') == std::string::npos});
+        }
     }
     for (const Vertical& vertical : verticals) {
         std::optional<std::string> horizontal;
         const int right_by = column - drawn.column;
-        if (vertical.column_kept && right_by == 0)
+        if (vertical.column_kept && right_by == 0) {
             horizontal = std::string();
-        else if (vertical.column_kept && right_by > 0)
+        } else if (vertical.column_kept && right_by > 0) {
             horizontal = step(caps.cuf, caps.cuf1, right_by);
-        else if (vertical.column_kept && right_by < 0)
+        } else if (vertical.column_kept && right_by < 0) {
             horizontal = step(caps.cub, caps.cub1, -right_by);
-        if (!caps.hpa.empty())
-            keep_shorter(horizontal, expand(caps.hpa, column));
-        if (!caps.cr.empty()) {
-            if (column == 0)
-                keep_shorter(horizontal, caps.cr);
-            else if (auto right = step(caps.cuf, caps.cuf1, column))
-                keep_shorter(horizontal, caps.cr + *right);
         }
-        if (horizontal)
+        if (!caps.hpa.empty()) {
+            keep_shorter(horizontal, expand(caps.hpa, column));
+        }
+        if (!caps.cr.empty()) {
+            if (column == 0) {
+                keep_shorter(horizontal, caps.cr);
+            } else if (auto right = step(caps.cuf, caps.cuf1, column)) {
+                keep_shorter(horizontal, caps.cr + *right);
+            }
+        }
+        if (horizontal) {
             keep_shorter(best, vertical.bytes + *horizontal);
+        }
     }
     return *best;
 }
@@ -150,16 +166,18 @@ void put_cells(const Capabilities& caps, const Grid& grid, Drawn& drawn, int row
     for (int column = first; column <= last;) {
         const uint16_t cell = grid.wanted[index(grid, row, column)];
         int count = 1;
-        while (column + count <= last && grid.wanted[index(grid, row, column + count)] == cell)
+        while (column + count <= last && grid.wanted[index(grid, row, column + count)] == cell) {
             ++count;
+        }
         set_pen(caps, drawn, pen_for(static_cast<uint8_t>(cell >> 8), caps.colours), out);
         std::string glyph;
         cp437::append_utf8(glyph, static_cast<uint8_t>(cell & 0xFF));
         std::string glyphs = repeated(glyph, count);
         if (rep_usable && count > 1) {
             std::string repeat = glyph + expand(caps.rep, 'x', count).substr(1);
-            if (repeat.size() < glyphs.size())
+            if (repeat.size() < glyphs.size()) {
                 glyphs = std::move(repeat);
+            }
         }
         out += glyphs;
         column += count;
@@ -185,8 +203,9 @@ void reach(const Capabilities& caps, const Grid& grid, Drawn& drawn, int row, in
             out += through;
             drawn = through_drawn;
             if (grid_to_mark != nullptr) {
-                for (int c = from; c < column; ++c)
+                for (int c = from; c < column; ++c) {
                     grid_to_mark->dirty[index(grid, row, c)] = false;
+                }
             }
             return;
         }
@@ -205,10 +224,12 @@ struct Run {
 // Drops the clean cells at either end of `run` (cells written on the way
 // to another run); false once none is left.
 bool trim(const Grid& grid, Run& run) {
-    while (run.first <= run.last && !grid.dirty[index(grid, run.row, run.first)])
+    while (run.first <= run.last && !grid.dirty[index(grid, run.row, run.first)]) {
         ++run.first;
-    while (run.last >= run.first && !grid.dirty[index(grid, run.row, run.last)])
+    }
+    while (run.last >= run.first && !grid.dirty[index(grid, run.row, run.last)]) {
         --run.last;
+    }
     return run.first <= run.last;
 }
 
@@ -226,8 +247,9 @@ size_t cost_to_start(const Capabilities& caps, const Grid& grid, const Drawn& dr
 } // namespace
 
 void set_pen(const Capabilities& caps, Drawn& drawn, const Pen& pen, std::string& out) {
-    if (drawn.pen_known && drawn.pen == pen)
+    if (drawn.pen_known && drawn.pen == pen) {
         return;
+    }
     std::string change;
     // A mode that must go off takes everything off first.
     if (!drawn.pen_known || (drawn.pen.bold && !pen.bold) || (drawn.pen.blink && !pen.blink) ||
@@ -236,16 +258,21 @@ void set_pen(const Capabilities& caps, Drawn& drawn, const Pen& pen, std::string
         drawn.pen = Pen{};
         drawn.pen_known = true;
     }
-    if (pen.bold && !drawn.pen.bold)
+    if (pen.bold && !drawn.pen.bold) {
         append_joined(change, caps.bold);
-    if (pen.blink && !drawn.pen.blink)
+    }
+    if (pen.blink && !drawn.pen.blink) {
         append_joined(change, caps.blink);
-    if (pen.reverse && !drawn.pen.reverse)
+    }
+    if (pen.reverse && !drawn.pen.reverse) {
         append_joined(change, caps.rev);
-    if (pen.fg != drawn.pen.fg && pen.fg >= 0)
+    }
+    if (pen.fg != drawn.pen.fg && pen.fg >= 0) {
         append_joined(change, expand(caps.setaf, pen.fg));
-    if (pen.bg != drawn.pen.bg && pen.bg >= 0)
+    }
+    if (pen.bg != drawn.pen.bg && pen.bg >= 0) {
         append_joined(change, expand(caps.setab, pen.bg));
+    }
     drawn.pen = pen;
     out += change;
 }
@@ -260,12 +287,14 @@ void compose(const Capabilities& caps, Grid& grid, Drawn& drawn, std::string& ou
     std::vector<Run> runs;
     for (int row = 0; row < grid.height; ++row) {
         for (int column = 0; column < grid.width; ++column) {
-            if (!grid.dirty[index(grid, row, column)])
+            if (!grid.dirty[index(grid, row, column)]) {
                 continue;
-            if (!runs.empty() && runs.back().row == row && runs.back().last == column - 1)
+            }
+            if (!runs.empty() && runs.back().row == row && runs.back().last == column - 1) {
                 runs.back().last = column;
-            else
+            } else {
                 runs.push_back({row, column, column});
+            }
         }
     }
     const bool nearest_first = runs.size() <= nearest_first_limit;
@@ -274,8 +303,9 @@ void compose(const Capabilities& caps, Grid& grid, Drawn& drawn, std::string& ou
         std::optional<size_t> chosen;
         size_t chosen_cost = 0;
         for (size_t i = 0; i < runs.size(); ++i) {
-            if (done[i])
+            if (done[i]) {
                 continue;
+            }
             if (!trim(grid, runs[i])) {
                 done[i] = true;
                 --left;
@@ -291,13 +321,15 @@ void compose(const Capabilities& caps, Grid& grid, Drawn& drawn, std::string& ou
                 chosen_cost = cost;
             }
         }
-        if (!chosen)
+        if (!chosen) {
             break;
+        }
         const Run run = runs[*chosen];
         reach(caps, grid, drawn, run.row, run.first, out, &grid);
         put_cells(caps, grid, drawn, run.row, run.first, run.last, out);
-        for (int column = run.first; column <= run.last; ++column)
+        for (int column = run.first; column <= run.last; ++column) {
             grid.dirty[index(grid, run.row, column)] = false;
+        }
         done[*chosen] = true;
         --left;
     }

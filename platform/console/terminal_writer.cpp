@@ -96,8 +96,9 @@ void write_all(int fd, const char* bytes, size_t length) {
     while (length > 0) {
         const ssize_t n = write(fd, bytes, length);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return;
         }
         bytes += n;
@@ -124,19 +125,22 @@ std::string without_delays(const char* value) {
 
 std::string capability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1))
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
         return {};
+    }
     return without_delays(value);
 }
 
 // Loads the terminal's description; false when there is none.
 bool describe() {
     State& s = state();
-    if (s.described)
+    if (s.described) {
         return true;
+    }
     int error = 0;
-    if (setupterm(nullptr, s.out_fd, &error) != OK)
+    if (setupterm(nullptr, s.out_fd, &error) != OK) {
         return false;
+    }
     s.described = true;
     Capabilities& c = s.caps;
     terminal_update::Capabilities& u = c.update;
@@ -166,8 +170,9 @@ bool describe() {
     c.erase_all = capability("clear");
     // A terminal without a bell of its own rings with BEL.
     c.bel = capability("bel");
-    if (c.bel.empty())
+    if (c.bel.empty()) {
         c.bel.push_back('\a');
+    }
     c.erase_in_colour = tigetflag(const_cast<char*>("bce")) > 0;
     c.description_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
     c.description_width = std::max(0, tigetnum(const_cast<char*>("cols")));
@@ -195,8 +200,9 @@ std::string restore_bytes() {
 
 void prepare_emergency_restore() {
     std::string bytes = restore_bytes();
-    if (bytes.size() >= sizeof emergency.restore)
+    if (bytes.size() >= sizeof emergency.restore) {
         bytes.resize(sizeof emergency.restore - 1);
+    }
     std::memcpy(emergency.restore, bytes.data(), bytes.size());
     emergency.restore_length = bytes.size();
 }
@@ -204,8 +210,9 @@ void prepare_emergency_restore() {
 // The terminal's modes while the screen is taken: keys one at a time,
 // unechoed, Enter as the carriage return it is; signals keep their keys.
 void screen_modes() {
-    if (!emergency.have_original)
+    if (!emergency.have_original) {
         return;
+    }
     termios raw = emergency.original;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_iflag &= static_cast<tcflag_t>(~ICRNL);
@@ -228,11 +235,13 @@ void size_grid(int height, int width) {
 Size screen_size() {
     const Size now = size();
     const auto [height, width] = now;
-    if (height > 0 && width > 0)
+    if (height > 0 && width > 0) {
         return now;
+    }
     const Capabilities& c = state().caps;
-    if (c.description_rows > 0 && c.description_width > 0)
+    if (c.description_rows > 0 && c.description_width > 0) {
         return {c.description_rows, c.description_width};
+    }
     return {25, 80};
 }
 
@@ -255,8 +264,9 @@ bool available() {
         }
         if (s.tty) {
             emergency.out_fd = s.out_fd;
-            if (tcgetattr(s.out_fd, &emergency.original) == 0)
+            if (tcgetattr(s.out_fd, &emergency.original) == 0) {
                 emergency.have_original = true;
+            }
         }
     }
     return s.tty && !s.disabled;
@@ -268,18 +278,21 @@ void disable(bool disabled) {
 }
 
 Size size() {
-    if (!available())
+    if (!available()) {
         return {0, 0};
+    }
     winsize w{};
-    if (ioctl(state().out_fd, TIOCGWINSZ, &w) != 0)
+    if (ioctl(state().out_fd, TIOCGWINSZ, &w) != 0) {
         return {0, 0};
+    }
     return {w.ws_row, w.ws_col};
 }
 
 void open() {
     State& s = state();
-    if (!available() || s.open)
+    if (!available() || s.open) {
         return;
+    }
     keys_unbuffered(false);
     if (!describe()) {
         // A full screen needs a terminal that can place the cursor: say so,
@@ -289,6 +302,7 @@ void open() {
         message += name != nullptr ? name : "";
         message += " cannot. Run it in a terminal such as xterm.\n";
         write_all(STDERR_FILENO, message.data(), message.size());
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
         std::exit(1);
     }
     if (!s.mouse_decided) {
@@ -303,8 +317,9 @@ void open() {
     // What the program drew before stays wanted (a screen taken back after
     // another program ran); the first flush paints it on a cleared screen.
     const auto [height, width] = screen_size();
-    if (height != s.grid.height || width != s.grid.width)
+    if (height != s.grid.height || width != s.grid.width) {
         size_grid(height, width);
+    }
     repaint_all();
     s.show_cursor = false;
     // The alternate screen first: some terminals keep the cursor's
@@ -312,8 +327,9 @@ void open() {
     // screen, in one write.
     s.pending = s.caps.smcup + s.caps.civis;
     s.cursor_shown = false;
-    if (s.mouse)
+    if (s.mouse) {
         s.pending += mouse_on;
+    }
 }
 
 bool is_open() {
@@ -324,8 +340,9 @@ void close() {
     State& s = state();
     if (s.open) {
         send(restore_bytes());
-        if (emergency.have_original)
+        if (emergency.have_original) {
             tcsetattr(s.out_fd, TCSANOW, &emergency.original);
+        }
         s.open = false;
         emergency.screen_taken = false;
         emergency.modes_changed = false;
@@ -336,13 +353,15 @@ void close() {
 void put(int column, int row, uint8_t character, uint8_t attribute) {
     State& s = state();
     terminal_update::Grid& grid = s.grid;
-    if (!s.open || row < 0 || column < 0 || row >= grid.height || column >= grid.width)
+    if (!s.open || row < 0 || column < 0 || row >= grid.height || column >= grid.width) {
         return;
+    }
     const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) +
                      static_cast<size_t>(column);
     const uint16_t cell = static_cast<uint16_t>(character | (attribute << 8));
-    if (grid.wanted[i] == cell)
+    if (grid.wanted[i] == cell) {
         return;
+    }
     grid.wanted[i] = cell;
     grid.dirty[i] = true;
 }
@@ -359,8 +378,9 @@ void set_cursor(bool visible, int column, int row) {
 // Nothing is sent for a flush that changes nothing.
 void flush() {
     State& s = state();
-    if (!s.open)
+    if (!s.open) {
         return;
+    }
     terminal_update::Grid& grid = s.grid;
     const terminal_update::Capabilities& caps = s.caps.update;
     std::string out;
@@ -374,8 +394,9 @@ void flush() {
         out += s.caps.erase_all;
         s.drawn.row = 0;
         s.drawn.column = 0;
-        for (size_t i = 0; i < grid.wanted.size(); ++i)
+        for (size_t i = 0; i < grid.wanted.size(); ++i) {
             grid.dirty[i] = !s.caps.erase_in_colour || grid.wanted[i] != blank_cell;
+        }
     }
     terminal_update::compose(caps, grid, s.drawn, out);
     const bool show = s.show_cursor && s.cursor_row >= 0 && s.cursor_row < grid.height &&
@@ -383,14 +404,16 @@ void flush() {
     if (show) {
         terminal_update::move(caps, s.drawn, s.cursor_row, s.cursor_column, out);
         // Shown once it stands where it belongs.
-        if (!s.cursor_shown)
+        if (!s.cursor_shown) {
             out += s.caps.cnorm;
+        }
     } else if (s.cursor_shown) {
         out += s.caps.civis;
     }
     s.cursor_shown = show;
-    if (!out.empty())
+    if (!out.empty()) {
         send(out);
+    }
 }
 
 void repaint_all() {
@@ -399,8 +422,9 @@ void repaint_all() {
 
 void resized() {
     State& s = state();
-    if (!s.open)
+    if (!s.open) {
         return;
+    }
     const auto [height, width] = size();
     terminal_update::Grid& grid = s.grid;
     if (height > 0 && width > 0 && (height != grid.height || width != grid.width)) {
@@ -410,8 +434,10 @@ void resized() {
         size_grid(height, width);
         for (int row = 0; row < std::min(old_height, grid.height); ++row) {
             for (int column = 0; column < std::min(old_width, grid.width); ++column) {
-                grid.wanted[static_cast<size_t>(row * grid.width + column)] =
-                    old[static_cast<size_t>(row * old_width + column)];
+                grid.wanted[static_cast<size_t>(row) * static_cast<size_t>(grid.width) +
+                            static_cast<size_t>(column)] =
+                    old[static_cast<size_t>(row) * static_cast<size_t>(old_width) +
+                        static_cast<size_t>(column)];
             }
         }
     }
@@ -420,8 +446,9 @@ void resized() {
 
 void request_size(int height, int width) {
     State& s = state();
-    if (!s.open)
+    if (!s.open) {
         return;
+    }
     const std::string request =
         "\x1b[8;" + std::to_string(height) + ";" + std::to_string(width) + "t";
     send(request);
@@ -429,8 +456,9 @@ void request_size(int height, int width) {
 
 void show_notice(const std::vector<std::string>& text) {
     State& s = state();
-    if (!s.open)
+    if (!s.open) {
         return;
+    }
     std::string out = s.caps.update.sgr0 + s.caps.erase_all;
     for (size_t i = 0; i < text.size(); ++i) {
         out += tiparm(s.caps.update.cup.c_str(), static_cast<int>(i), 0);
@@ -451,14 +479,16 @@ void ring_bell() {
 }
 
 void write_plain(std::string_view text) {
-    if (available())
+    if (available()) {
         write_all(state().out_fd, text.data(), text.size());
+    }
 }
 
 bool has_mouse() {
     State& s = state();
-    if (!available())
+    if (!available()) {
         return false;
+    }
     if (!s.mouse_decided) {
         s.mouse_decided = true;
         s.mouse = describe() && !capability("kmous").empty();
@@ -468,8 +498,9 @@ bool has_mouse() {
 
 void keys_unbuffered(bool on) {
     State& s = state();
-    if (!available() || s.open || on == s.unbuffered || !emergency.have_original)
+    if (!available() || s.open || on == s.unbuffered || !emergency.have_original) {
         return;
+    }
     s.unbuffered = on;
     if (on) {
         termios raw = emergency.original;
@@ -499,8 +530,9 @@ void continued() {
         emergency.screen_taken = true;
         emergency.modes_changed = true;
         std::string out = s.caps.smcup + s.caps.civis;
-        if (s.mouse)
+        if (s.mouse) {
             out += mouse_on;
+        }
         write_all(s.out_fd, out.data(), out.size());
         s.drawn = {};
         s.cursor_shown = false;
@@ -516,10 +548,12 @@ void continued() {
 }
 
 void emergency_restore() {
-    if (emergency.screen_taken)
+    if (emergency.screen_taken) {
         write_all(emergency.out_fd, emergency.restore, emergency.restore_length);
-    if (emergency.modes_changed && emergency.have_original)
+    }
+    if (emergency.modes_changed && emergency.have_original) {
         tcsetattr(emergency.out_fd, TCSANOW, &emergency.original);
+    }
     emergency.screen_taken = false;
     emergency.modes_changed = false;
 }

@@ -203,8 +203,9 @@ void present(bool force) {
     const size_t used = used_bytes();
     const std::array<int, 4> cursor{rows, s.cursor_column, s.cursor_row, s.cursor_shape};
     if (s.up_to_date && cursor == s.presented_cursor &&
-        std::memcmp(bytes, s.presented_page.data(), used) == 0)
+        std::memcmp(bytes, s.presented_page.data(), used) == 0) {
         return;
+    }
     if (!s.finishing && !room::fits(drawn_rows(bytes, rows), columns)) {
         // The notice stands in for the page until the terminal has grown:
         // updates asked for meanwhile (while waiting for keys) are not sent.

@@ -163,14 +163,16 @@ void release_ticks() {
     State& c = channel();
     {
         std::lock_guard held(c.lock);
-        if (!c.held)
+        if (!c.held) {
             return;
+        }
     }
     // The ticks held back are delivered here, before the program goes on,
     // as the machine would have delivered them meanwhile.
     const uint64_t now = clock::now_us();
-    while (next_due_us() <= now)
+    while (next_due_us() <= now) {
         deliver_due(now);
+    }
     clock::notify_listeners(now);
     std::lock_guard held(c.lock);
     c.held = false;

@@ -20,11 +20,13 @@ std::vector<uint8_t> one_note(uint32_t start_ticks) {
     int n = 0;
     uint32_t v = start_ticks;
     vlq[n++] = v & 0x7F;
-    while (v >>= 7)
+    while (v >>= 7) {
         vlq[n++] = uint8_t(0x80 | (v & 0x7F));
+    }
     midi_builder::append(events, {0x00, 0xC0, 0x00});
-    while (n > 0)
+    while (n > 0) {
         events.push_back(vlq[--n]);
+    }
     midi_builder::append(events, {0x90, 60, 127, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
     return midi_builder::file(0, 480, {events});
 }
@@ -32,9 +34,10 @@ std::vector<uint8_t> one_note(uint32_t start_ticks) {
 class Tunes : public CardTest {
   protected:
     void SetUp() override {
-        if (!drivers::make_synth(drivers::CardId::sound_blaster, {}, 22050).synth)
+        if (!drivers::make_synth(drivers::CardId::sound_blaster, {}, 22050).synth) {
             GTEST_SKIP() << "card 1 has no synthesiser (tools/setup.sh installs its bank): "
                             "tunes cannot be rendered";
+        }
         CardTest::SetUp();
     }
 };
@@ -52,6 +55,7 @@ TEST_F(Tunes, DemoTuneRendersAudibly) {
 // tune's first note falls 2 s in, so the second after the call is the old
 // tune's alone.
 TEST_F(Tunes, StopAndANewTuneSilenceTheTuneWithin30Ms) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
     unsetenv("TONEBENCH_MIDI_OUT");
     const size_t frames_30ms = 22050 * 30 / 1000;
     for (const drivers::CardInfo& card : drivers::cards) {
@@ -136,8 +140,9 @@ TEST_F(Tunes, AnEffectIsAPercussionHit) {
     const size_t from = rendered();
     tick(20);
     EXPECT_GT(peak_since(from), 0.01f);
-    for (const uint8_t effect : {47, 100, 255})
+    for (const uint8_t effect : {47, 100, 255}) {
         EXPECT_NE(call(5, effect, 0x5A5A, 127).h.al, 0) << "effect " << int(effect);
+    }
     EXPECT_NE(call(5, 0, 0x5A5A, 0).h.al, 0) << "velocity 0";
     EXPECT_NE(call(5, 0, 0x5A5A, 128).h.al, 0) << "velocity 128";
 }
@@ -164,6 +169,7 @@ TEST_F(CardTest, AMissingSoundFontRefusesTunesAndIsTold) {
         {"TONEBENCH_SOUNDFONT_4", drivers::cards[3], "/nonexistent/card-four.sf2"},
     };
     for (const Case& c : cases) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
         setenv(c.variable, c.file, 1);
         call(1);
         start(c.card);
@@ -176,6 +182,7 @@ TEST_F(CardTest, AMissingSoundFontRefusesTunesAndIsTold) {
         ASSERT_EQ(play(0), 0);
         render_frames(10);
         EXPECT_EQ(as_byte(left(0)), 200) << c.variable;
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): set between runs; no other thread reads the environment then
         unsetenv(c.variable);
         EXPECT_NE(drivers::missing_banks_message().find(std::string(c.file) + " is missing"),
                   std::string::npos)

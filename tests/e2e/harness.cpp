@@ -516,16 +516,18 @@ bool Terminal::wait_for_text(std::string_view utf8_text, std::chrono::millisecon
 // the text shows could be thrown away.
 bool Terminal::answer(std::string_view text, std::string_view key,
                       std::chrono::milliseconds deadline) {
-    if (!wait_until([&] { return contains(text) && bells_ > bells_before_input_; }, deadline))
+    if (!wait_until([&] { return contains(text) && bells_ > bells_before_input_; }, deadline)) {
         return false;
+    }
     send(key);
     return true;
 }
 
 bool Terminal::dismiss(std::string_view text, std::string_view key,
                        std::chrono::milliseconds deadline) {
-    if (!answer(text, key, deadline))
+    if (!answer(text, key, deadline)) {
         return false;
+    }
     const int rung = bells_;
     return wait_until([&] { return !contains(text) || bells_ > rung; }, deadline);
 }

@@ -14,8 +14,9 @@ namespace test_helpers {
 // its canonical path. Throws when none can be made.
 inline std::filesystem::path make_temp_dir(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    }
     return std::filesystem::canonical(pattern);
 }
 

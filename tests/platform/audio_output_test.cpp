@@ -88,8 +88,9 @@ TEST_F(NullOutput, ASourceAttachedTwiceIsMixedOnceWhileEitherAttachmentLasts) {
         const platform::Registration keep_open = platform::audio::attach(other);
         platform::Registration attachments[] = {platform::audio::attach(source),
                                                 platform::audio::attach(source)};
-        for (const int i : c.ended)
+        for (const int i : c.ended) {
             attachments[i].reset();
+        }
         tapped.clear();
         platform::clock::advance_us(10000);
         ASSERT_FALSE(tapped.empty()) << c.what;

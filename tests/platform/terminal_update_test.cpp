@@ -51,16 +51,17 @@ Capabilities vt100() {
 std::string printable(const std::string& bytes) {
     std::string out;
     for (char ch : bytes) {
-        if (ch == '\x1b')
+        if (ch == '\x1b') {
             out += "ESC";
-        else if (ch == '\n')
+        } else if (ch == '\n') {
             out += "\\n";
-        else if (ch == '\r')
+        } else if (ch == '\r') {
             out += "\\r";
-        else if (ch == '\b')
+        } else if (ch == '\b') {
             out += "\\b";
-        else
+        } else {
             out += ch;
+        }
     }
     return out;
 }
@@ -122,7 +123,8 @@ struct Screen {
                                            ignored);
     }
     void put(int row, int column, uint8_t character, uint8_t attribute) {
-        const size_t i = static_cast<size_t>(row * grid.width + column);
+        const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) +
+                         static_cast<size_t>(column);
         grid.wanted[i] = static_cast<uint16_t>(character | attribute << 8);
         grid.dirty[i] = true;
     }
@@ -171,13 +173,15 @@ TEST(TerminalUpdate, ChangedCellsGoOutInFewBytes) {
     };
     for (const Case& c : cases) {
         Screen screen(c.caps);
-        for (const Cell& cell : c.cells)
+        for (const Cell& cell : c.cells) {
             screen.put(cell.row, cell.column, cell.character, cell.attribute);
+        }
         std::string out;
         platform::terminal_update::compose(c.caps, screen.grid, screen.drawn, out);
         EXPECT_EQ(printable(out), printable(c.bytes)) << c.name;
-        for (size_t i = 0; i < screen.grid.dirty.size(); ++i)
+        for (size_t i = 0; i < screen.grid.dirty.size(); ++i) {
             EXPECT_FALSE(screen.grid.dirty[i]) << c.name << ": cell " << i << " still to send";
+        }
     }
 }
 

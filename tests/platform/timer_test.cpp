@@ -207,7 +207,7 @@ TEST_F(TimerTest, TicksHeldForAWaitAllComeAtTheRelease) {
     timer::release_ticks();
     EXPECT_EQ(bios_ticks(), 7u);
     EXPECT_FALSE(timer::ticks_held());
-    clock::advance_us(14300 * 3);
+    clock::advance_us(uint64_t{14300} * 3);
     EXPECT_EQ(bios_ticks(), 10u);
 }
 

@@ -9,6 +9,7 @@
 #include "tonebench/sound.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ TEST_F(PlayerPlay, PitchKeysSendTheirValuesToChan) {
 
 TEST_F(PlayerPlay, PanMovesInStepsOfTenBetweenFourAnd124) {
     std::vector<int> sent;
-    for (int i = 0; i < 7; i++)
+    for (int i = 0; i < 7; i++) {
         press('+');
+    }
     for (const DriverCall& call : calls_of(f_pan)) {
         EXPECT_EQ(call.al, 0);
         EXPECT_EQ(call.result, 0);
@@ -58,18 +60,21 @@ TEST_F(PlayerPlay, PanMovesInStepsOfTenBetweenFourAnd124) {
     Pan = 64;
     clear_driver_calls();
     sent.clear();
-    for (int i = 0; i < 7; i++)
+    for (int i = 0; i < 7; i++) {
         press('-');
-    for (const DriverCall& call : calls_of(f_pan))
+    }
+    for (const DriverCall& call : calls_of(f_pan)) {
         sent.push_back(call.cl);
+    }
     EXPECT_EQ(sent, (std::vector<int>{54, 44, 34, 24, 14, 4}));
     EXPECT_EQ(Pan, 4);
 }
 
 TEST_F(PlayerPlay, PitchAndPanKeysAreIgnoredWhileChanHoldsAnErrorCode) {
     chan = -11;
-    for (int key : {'+', '-', '1', '5', '9'})
+    for (int key : std::initializer_list<int>{'+', '-', '1', '5', '9'}) {
         press(key);
+    }
     EXPECT_TRUE(driver_calls().empty());
     EXPECT_EQ(Pan, 64);
 }
@@ -87,8 +92,9 @@ TEST_F(PlayerPlay, OtherKeysDoNothing) {
 }
 
 TEST_F(PlayerPlay, ArrowCodesMoveTheHighlight) {
-    for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "F.U8", "G.U8"})
+    for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "F.U8", "G.U8"}) {
         write_sample(path(name), 100);
+    }
     list_files();
     const struct {
         int key;
@@ -147,8 +153,9 @@ TEST_F(PlayerPlay, ANewSampleStartsCentredAndThePanKeysMoveItTheWayTheySay) {
     for (const auto& c : cases) {
         press(331);
         press(' ');
-        for (int i = 0; i < 6; i++)
+        for (int i = 0; i < 6; i++) {
             press(c.key);
+        }
         EXPECT_EQ(Pan, c.first) << c.key;
         press(333);
         clear_driver_calls();
@@ -226,8 +233,9 @@ TEST_F(PlayerPlay, EnterStopsWhatTheHighlightedEntryIs) {
 }
 
 TEST_F(PlayerPlay, LeftPressOnANameMovesTheHighlightAndPlays) {
-    for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "F.U8", "G.U8"})
+    for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "F.U8", "G.U8"}) {
         write_sample(path(name), 3000);
+    }
     list_files();
     todmcur();
     mcurx = 16 + 2; // on the letters of "G.U8", slot 1 of line 1
@@ -303,8 +311,9 @@ TEST_F(PlayerPlay, AStreamedSampleEndsInSilenceNotBelowItsOwnLowestLevel) {
         platform::clock::advance_us(5000);
         steps++;
     }
-    for (int i = 0; i < 40; i++)
+    for (int i = 0; i < 40; i++) {
         platform::clock::advance_us(5000);
+    }
     tap.reset();
     ASSERT_EQ(spool_state, 0);
     const size_t data_frames = 70000 - 22;
@@ -338,8 +347,9 @@ TEST_F(PlayerPlay, ListedNamesPlayWhateverTheirSpellingOnTheHost) {
 }
 
 TEST_F(PlayerPlay, GetdirNeverWritesPastTheTable) {
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 8; i++) {
         write_sample(path("S" + std::to_string(i) + ".U8"), 100);
+    }
     write_bytes(path("SBA.SND"), {0});
     write_bytes(path("SBB.SND"), {0});
     EXPECT_EQ(getdir("*.u8", fnames_size - 5), fnames_size);

@@ -29,17 +29,20 @@ bool process_has_open(const std::string& path) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         std::error_code ignored;
-        if (std::filesystem::read_symlink(entry.path(), ignored) == path)
+        if (std::filesystem::read_symlink(entry.path(), ignored) == path) {
             return true;
+        }
     }
     return false;
 }
 
 std::vector<DriverCall> calls_of(int function) {
     std::vector<DriverCall> found;
-    for (const DriverCall& call : driver_calls())
-        if (call.function == function)
+    for (const DriverCall& call : driver_calls()) {
+        if (call.function == function) {
             found.push_back(call);
+        }
+    }
     return found;
 }
 

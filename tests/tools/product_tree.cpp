@@ -34,24 +34,29 @@ std::string ReadFile(const fs::path& path) {
 }
 
 void WriteTree(const fs::path& root, const Tree& tree) {
-    for (const auto& [name, bytes] : tree)
+    for (const auto& [name, bytes] : tree) {
         WriteFile(root / name, bytes);
+    }
 }
 
 Tree ReadTree(const fs::path& root) {
     Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
             tree[entry.path().lexically_relative(root).generic_string()] = ReadFile(entry.path());
+        }
+    }
     return tree;
 }
 
 std::string TemplateWithoutPrograms() {
     std::string text;
     std::istringstream lines{std::string(installset::default_template)};
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("RUNPROGRAM", 0) != 0)
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("RUNPROGRAM", 0) != 0) {
             text += line + "\n";
+        }
+    }
     return text;
 }
 
@@ -65,8 +70,9 @@ Tree MadeUpProduct(int count) {
         // Sizes from 3,000 to 11,999 bytes, scattered: about 2.2 MB for 300.
         const size_t size = 3000 + static_cast<size_t>(i) * 7919 % 9000;
         std::string bytes(size, '\0');
-        for (size_t b = 0; b < size; ++b)
+        for (size_t b = 0; b < size; ++b) {
             bytes[b] = static_cast<char>((b * 31 + static_cast<size_t>(i) * 17) & 0xFF);
+        }
         char name[16];
         std::snprintf(name, sizeof name, "F%03d.DAT", i);
         tree[std::string(folders[i % 8]) + name] = bytes;

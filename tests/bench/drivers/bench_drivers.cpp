@@ -37,8 +37,9 @@ double seconds_since(steady::time_point start) {
 
 void mixer_cost() {
     std::vector<uint8_t> buffer(0x10000);
-    for (size_t i = 0; i < buffer.size(); ++i)
+    for (size_t i = 0; i < buffer.size(); ++i) {
         buffer[i] = static_cast<uint8_t>(128 + 100 * std::sin(double(i) * 0.05));
+    }
     drivers::write_sample_header({22, 60000, 1000}, buffer.data());
     drivers::Mixer mixer;
     mixer.set_channel_count(4);
@@ -105,14 +106,16 @@ void latency() {
     std::atomic<bool> armed = false;
     std::atomic<int64_t> heard_ns = 0;
     platform::Registration tap = platform::audio::set_tap([&](const float* frames, size_t count) {
-        if (!armed.load())
+        if (!armed.load()) {
             return;
-        for (size_t i = 0; i < 2 * count; ++i)
+        }
+        for (size_t i = 0; i < 2 * count; ++i) {
             if (frames[i] != 0.0f) {
                 heard_ns = steady::now().time_since_epoch().count();
                 armed = false;
                 return;
             }
+        }
     });
     REGS r{};
     r.h.ah = 0;
@@ -143,10 +146,12 @@ void latency() {
         entry[0] = 0x90;
         entry[1] = 0x90;
         enable();
-        while (armed.load() && seconds_since(start) < 1.0)
+        while (armed.load() && seconds_since(start) < 1.0) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (heard_ns.load() != 0)
+        }
+        if (heard_ns.load() != 0) {
             delays_ms.push_back(double(heard_ns.load() - start.time_since_epoch().count()) / 1e6);
+        }
     }
     r.h.ah = 1;
     int386(0x66, &r, &r);

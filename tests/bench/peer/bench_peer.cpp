@@ -59,8 +59,9 @@ double Min(std::vector<double> v) {
 }
 
 double Median(std::vector<double> v) {
-    if (v.empty())
+    if (v.empty()) {
         return 0;
+    }
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -75,10 +76,11 @@ void Print(const Figure& f) {
     }
     const double peer = Median(f.peer);
     printf("  %-16s %9.3f / %9.3f", f.peer_name.c_str(), Min(f.peer), peer);
-    if (peer > 0)
+    if (peer > 0) {
         printf("  %6.2fx\n", Median(f.ours) / peer);
-    else
+    } else {
         printf("  %6s\n", "-");
+    }
 }
 
 // ---- one process, seen through /proc
@@ -92,8 +94,9 @@ std::map<std::string, double> ThreadCpu(int pid) {
          fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream stat(task.path() / "schedstat");
         unsigned long long ns = 0;
-        if (stat >> ns)
+        if (stat >> ns) {
             threads[task.path().filename().string()] = static_cast<double>(ns) / 1e9;
+        }
     }
     return threads;
 }
@@ -114,8 +117,9 @@ double CpuBetween(const std::map<std::string, double>& before,
 long long ProcField(const fs::path& file, const std::string& name) {
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, name.size() + 1, name + ":") == 0)
+        if (line.compare(0, name.size() + 1, name + ":") == 0) {
             return std::atoll(line.c_str() + name.size() + 1);
+        }
     }
     return -1;
 }
@@ -125,9 +129,11 @@ long long ProcField(const fs::path& file, const std::string& name) {
 long long WakeUps(int pid) {
     long long total = 0;
     std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         total += ProcField(task.path() / "status", "voluntary_ctxt_switches") +
                  ProcField(task.path() / "status", "nonvoluntary_ctxt_switches");
+    }
     return total;
 }
 
@@ -174,8 +180,9 @@ long long WriteCalls(int pid) {
 
 bool Wait(e2e::Terminal& term, const char* text,
           std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-    if (term.wait_for_text(text, deadline))
+    if (term.wait_for_text(text, deadline)) {
         return true;
+    }
     fprintf(stderr, "did not see \"%s\":\n%s\n", text, term.dump().c_str());
     return false;
 }
@@ -185,8 +192,9 @@ bool Wait(e2e::Terminal& term, const char* text,
 std::string Dos(const std::string& text) {
     std::string dos;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             dos += '\r';
+        }
         dos += c;
     }
     return dos;
@@ -204,11 +212,13 @@ std::string BaseScript() {
         {"8", "Low"},       {"9", "x"},        {"10", "x"},       {"11", "Go on?"},
         {"12", "Go on"},    {"13", "Stop"},
     };
-    for (auto& text : texts)
+    for (auto& text : texts) {
         script += std::string("MENUTEXT 0 ") + text[0] + " \"" + text[1] + "\"\n";
+    }
     const std::string blanks(60, ' ');
-    for (const char* placeholder : {"15", "16", "17", "19"})
+    for (const char* placeholder : {"15", "16", "17", "19"}) {
         script += std::string("MENUTEXT 0 ") + placeholder + " \"" + blanks + "\"\n";
+    }
     return script;
 }
 
@@ -222,8 +232,9 @@ Media MakeMedia(const fs::path& root, const std::string& dir, int files, size_t 
     Media media{root / ("cd_" + dir), root / ("cd_" + dir) / "SRC" / dir};
     fs::create_directories(media.tree);
     std::string bytes(size, 0);
-    for (size_t i = 0; i < size; ++i)
+    for (size_t i = 0; i < size; ++i) {
         bytes[i] = static_cast<char>(i * 13 + (i >> 11));
+    }
     std::string script = BaseScript() + "DIRECTORY \"" + dir + "\"\n";
     for (int i = 0; i < files; ++i) {
         const std::string name = "F" + std::to_string(i) + ".DAT";
@@ -249,16 +260,19 @@ e2e::Launch Installer(const fs::path& cd, const fs::path& c) {
 double InstallSeconds(const Media& media, const fs::path& c) {
     fs::create_directories(c);
     e2e::Terminal term(Installer(media.cd, c));
-    if (!Wait(term, "Deutsch"))
+    if (!Wait(term, "Deutsch")) {
         return -1;
+    }
     term.press(e2e::Key::Escape);
-    if (!Wait(term, "Install"))
+    if (!Wait(term, "Install")) {
         return -1;
+    }
     Settle(term, std::chrono::milliseconds(50));
     const auto start = Clock::now();
     term.press(e2e::Key::Enter);
-    if (!Wait(term, "Complete", std::chrono::minutes(5)))
+    if (!Wait(term, "Complete", std::chrono::minutes(5))) {
         return -1;
+    }
     const double seconds = Seconds(Clock::now() - start);
     term.press(e2e::Key::Enter);
     term.wait_exit(std::chrono::seconds(30));
@@ -268,8 +282,9 @@ double InstallSeconds(const Media& media, const fs::path& c) {
 double CpSeconds(const fs::path& tree, const fs::path& target) {
     const std::string command = "cp -r '" + tree.string() + "' '" + target.string() + "'";
     const auto start = Clock::now();
-    if (system(command.c_str()) != 0)
+    if (system(command.c_str()) != 0) {
         fprintf(stderr, "cp -r failed\n");
+    }
     return Seconds(Clock::now() - start);
 }
 
@@ -283,8 +298,9 @@ double LoopSeconds(const fs::path& tree, const fs::path& target) {
         const int out =
             open((target / entry.path().filename()).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (ssize_t n; (n = read(in, buffer.data(), buffer.size())) > 0;) {
-            if (write(out, buffer.data(), static_cast<size_t>(n)) != n)
+            if (write(out, buffer.data(), static_cast<size_t>(n)) != n) {
                 break;
+            }
         }
         close(in);
         close(out);
@@ -311,8 +327,9 @@ void CopyFigures(const fs::path& root, int rounds) {
         fs::remove_all(c);
         const double cp_small = CpSeconds(small.tree, target);
         fs::remove_all(target);
-        if (ours_big < 0 || ours_small < 0)
+        if (ours_big < 0 || ours_small < 0) {
             return;
+        }
         big_cp.ours.push_back(ours_big);
         big_cp.peer.push_back(cp_big);
         big_loop.ours.push_back(ours_big);
@@ -362,8 +379,9 @@ MenuRound OurMenu(const fs::path& cd, const fs::path& c) {
     }
     round.first_screen_ms = Seconds(Clock::now() - start) * 1000;
     term.press(e2e::Key::Escape);
-    if (!Wait(term, "Leave"))
+    if (!Wait(term, "Leave")) {
         return round;
+    }
     Settle(term);
     round.rss_mb = static_cast<double>(PeakRssKiB(term.pid())) / 1024;
     round.idle = Watch(term, term.pid(), idle_time);
@@ -387,8 +405,9 @@ MenuRound PeerMenuRound(const std::string& program, const char* last_text) {
     MenuRound round;
     const auto start = Clock::now();
     e2e::Terminal term(PeerMenu(program));
-    if (!Wait(term, last_text))
+    if (!Wait(term, last_text)) {
         return round;
+    }
     round.first_screen_ms = Seconds(Clock::now() - start) * 1000;
     Settle(term);
     round.rss_mb = static_cast<double>(PeakRssKiB(term.pid())) / 1024;
@@ -418,8 +437,9 @@ void MenuFigures(const fs::path& root, int rounds) {
         const MenuRound ours = OurMenu(cd, c);
         const MenuRound whiptail = PeerMenuRound("whiptail", "<Cancel>");
         const MenuRound dialog = PeerMenuRound("dialog", "Cancel");
-        if (ours.first_screen_ms < 0 || whiptail.first_screen_ms < 0)
+        if (ours.first_screen_ms < 0 || whiptail.first_screen_ms < 0) {
             return;
+        }
         start.ours.push_back(ours.first_screen_ms);
         start.peer.push_back(whiptail.first_screen_ms);
         rss.ours.push_back(ours.rss_mb);
@@ -438,8 +458,9 @@ void MenuFigures(const fs::path& root, int rounds) {
         move_writes.peer.push_back(whiptail.move_writes);
     }
     for (const Figure* f :
-         {&start, &rss, &cpu_w, &cpu_d, &wake_w, &wake_d, &move_bytes, &move_writes})
+         {&start, &rss, &cpu_w, &cpu_d, &wake_w, &wake_d, &move_bytes, &move_writes}) {
         Print(*f);
+    }
 }
 
 // ---- tonebench
@@ -455,8 +476,9 @@ void WriteLongSample(const fs::path& path, uint32_t size) {
 void TonebenchFigures(const fs::path& root, int rounds) {
     const fs::path dir = root / "player";
     fs::create_directories(dir);
-    for (const auto& card : fs::directory_iterator(CARDS_DIR))
+    for (const auto& card : fs::directory_iterator(CARDS_DIR)) {
         fs::copy_file(card.path(), dir / card.path().filename());
+    }
     WriteLongSample(dir / "LONG.U8", 22 + 30 * 22050);
     Figure idle_cpu{"tonebench grid, idle: CPU", "%core", "", {}, {}};
     Figure idle_wake{"tonebench grid, idle: wake-ups", "/s", "", {}, {}};
@@ -468,11 +490,13 @@ void TonebenchFigures(const fs::path& root, int rounds) {
         launch.cwd = dir.string();
         launch.env = {{"SDL_AUDIODRIVER", "dummy"}};
         e2e::Terminal term(launch);
-        if (!Wait(term, "Select 1 - 6 :"))
+        if (!Wait(term, "Select 1 - 6 :")) {
             return;
+        }
         term.send("1\r");
-        if (!Wait(term, "+ = pan right"))
+        if (!Wait(term, "+ = pan right")) {
             return;
+        }
         Settle(term);
         const Usage idle = Watch(term, term.pid(), idle_time);
         term.send(" ");
@@ -485,8 +509,9 @@ void TonebenchFigures(const fs::path& root, int rounds) {
         stream_cpu.ours.push_back(streaming.core_percent);
         stream_wake.ours.push_back(streaming.wake_ups_per_second);
     }
-    for (const Figure* f : {&idle_cpu, &idle_wake, &stream_cpu, &stream_wake})
+    for (const Figure* f : {&idle_cpu, &idle_wake, &stream_cpu, &stream_wake}) {
         Print(*f);
+    }
 }
 
 // ---- terminal bytes per update, counted under strace
@@ -516,16 +541,18 @@ Updates ReadTrace(const fs::path& log, const std::string& after = {},
             in_update = false;
             continue;
         }
-        if (!before.empty() && line.find(before) != std::string::npos)
+        if (!before.empty() && line.find(before) != std::string::npos) {
             break;
+        }
         if (!counting) {
             counting = line.find(after) != std::string::npos;
             continue;
         }
         const size_t equals = line.rfind("= ");
         const double n = equals == std::string::npos ? 0 : std::atof(line.c_str() + equals + 2);
-        if (!in_update)
+        if (!in_update) {
             sizes.push_back(0);
+        }
         sizes.back() += n;
         ++writes;
         in_update = true;
@@ -562,14 +589,17 @@ void ProgressFigures(const fs::path& root) {
         launch.cwd = installer.cwd;
         launch.env = installer.env;
         e2e::Terminal term(launch);
-        if (!Wait(term, "Deutsch"))
+        if (!Wait(term, "Deutsch")) {
             return;
+        }
         term.press(e2e::Key::Escape);
-        if (!Wait(term, "Install"))
+        if (!Wait(term, "Install")) {
             return;
+        }
         term.press(e2e::Key::Enter);
-        if (!Wait(term, "Complete", std::chrono::minutes(2)))
+        if (!Wait(term, "Complete", std::chrono::minutes(2))) {
             return;
+        }
         term.press(e2e::Key::Enter);
         term.wait_exit(std::chrono::seconds(30));
     }
@@ -603,15 +633,18 @@ void ProgressFigures(const fs::path& root) {
 fs::path TmpfsRoot(bool& mounted) {
     mounted = false;
     char shm[] = "/dev/shm/bench_peer_XXXXXX";
-    if (mkdtemp(shm) != nullptr)
+    if (mkdtemp(shm) != nullptr) {
         return shm;
+    }
     char pattern[] = "/tmp/bench_peer_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (mkdtemp(pattern) == nullptr) {
         return {};
-    if (mount("tmpfs", pattern, "tmpfs", 0, "size=3g") == 0)
+    }
+    if (mount("tmpfs", pattern, "tmpfs", 0, "size=3g") == 0) {
         mounted = true;
-    else
+    } else {
         printf("no tmpfs (neither /dev/shm nor a mount): the copies run on %s\n", pattern);
+    }
     return pattern;
 }
 
@@ -619,32 +652,40 @@ fs::path TmpfsRoot(bool& mounted) {
 
 int main() {
     int rounds = 7;
-    if (const char* value = getenv("BENCH_ROUNDS"))
+    if (const char* value = getenv("BENCH_ROUNDS")) {
         rounds = std::max(1, atoi(value));
+    }
     for (const char* tool : {"/usr/bin/whiptail", "/usr/bin/dialog", "/usr/bin/strace"}) {
-        if (access(tool, X_OK) != 0)
+        if (access(tool, X_OK) != 0) {
             printf("%s is missing (tools/setup.sh installs it): its figures are skipped\n", tool);
+        }
     }
     bool mounted = false;
     const fs::path root = TmpfsRoot(mounted);
-    if (root.empty())
+    if (root.empty()) {
         return 1;
+    }
     const std::string only = getenv("BENCH_ONLY") ? getenv("BENCH_ONLY") : "";
     const auto wanted = [&only](const char* group) {
         return only.empty() || only.find(group) != std::string::npos;
     };
     printf("%d rounds, taking turns; each figure: min / median, ratio of the medians\n", rounds);
-    if (wanted("menu"))
+    if (wanted("menu")) {
         MenuFigures(root, rounds);
-    if (wanted("tonebench"))
+    }
+    if (wanted("tonebench")) {
         TonebenchFigures(root, rounds);
-    if (wanted("copy"))
+    }
+    if (wanted("copy")) {
         CopyFigures(root, rounds);
-    if (wanted("terminal"))
+    }
+    if (wanted("terminal")) {
         ProgressFigures(root);
+    }
     fs::remove_all(root / "c");
-    if (mounted)
+    if (mounted) {
         umount(root.c_str());
+    }
     fs::remove_all(root);
     return 0;
 }

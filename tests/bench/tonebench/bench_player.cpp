@@ -33,15 +33,17 @@ constexpr auto measure_time = std::chrono::seconds(10);
 double cpu_seconds_of(const std::string& stat_path) {
     std::ifstream stat(stat_path);
     std::string line;
-    if (!std::getline(stat, line))
+    if (!std::getline(stat, line)) {
         return 0;
+    }
     std::istringstream fields(line.substr(line.rfind(')') + 2));
     std::string field;
     unsigned long long utime = 0;
     unsigned long long stime = 0;
     // Fields 3 to 13, then utime (14) and stime (15).
-    for (int i = 3; i <= 13; i++)
+    for (int i = 3; i <= 13; i++) {
         fields >> field;
+    }
     fields >> utime >> stime;
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
@@ -113,8 +115,9 @@ double longest_sleep_ms(steady_clock::duration duration) {
 }
 
 bool start_grid(e2e::Terminal& term) {
-    if (!term.wait_for_text("Select 1 - 6 :"))
+    if (!term.wait_for_text("Select 1 - 6 :")) {
         return false;
+    }
     term.send("1\r");
     return term.wait_for_text("+ = pan right");
 }
@@ -123,11 +126,13 @@ bool start_grid(e2e::Terminal& term) {
 
 int main() {
     char pattern[] = "/tmp/bench_player_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    if (mkdtemp(pattern) == nullptr) {
         return 1;
+    }
     const std::string dir = pattern;
-    for (const auto& card : fs::directory_iterator(CARDS_DIR))
+    for (const auto& card : fs::directory_iterator(CARDS_DIR)) {
         fs::copy_file(card.path(), dir + "/" + card.path().filename().string());
+    }
     // 30 seconds of sound, far longer than one measurement.
     write_long_sample(dir + "/LONG.U8", 22 + 30 * 22050);
     const std::string log = dir + "/driver.log";
@@ -169,10 +174,11 @@ int main() {
         unsigned long long median_us = 0;
         unsigned long long p99_us = 0;
         std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
             sscanf(line.c_str(),
                    "polls %llu longest_gap_us %llu median_gap_us %llu p99_gap_us %llu", &polls,
                    &gap_us, &median_us, &p99_us);
+        }
         printf("spooler polls while streaming: %llu in 10 s; gap between two: median %.2f ms, "
                "99th percentile %.2f ms, longest %.2f ms (goal < 20 ms)\n",
                polls, static_cast<double>(median_us) / 1000.0, static_cast<double>(p99_us) / 1000.0,

@@ -101,8 +101,9 @@ TEST(DemoCd, WithoutAnAlternateScreenTheLastScreenIsClearedAtTheEnd) {
     ASSERT_TRUE(term.wait_for_text("Yes, leave now")) << term.dump();
     term.press(e2e::Key::Enter);
     EXPECT_EQ(term.wait_exit(), 0) << term.dump();
-    for (int row = 0; row < term.rows(); row++)
+    for (int row = 0; row < term.rows(); row++) {
         EXPECT_EQ(term.row_text(row), "") << "row " << row << "\n" << term.dump();
+    }
 }
 
 } // namespace

@@ -44,8 +44,9 @@ class PlayerDir {
   public:
     PlayerDir() {
         path_ = test_helpers::make_temp_dir("player_e2e_").string();
-        for (const auto& card : fs::directory_iterator(CARDS_DIR))
+        for (const auto& card : fs::directory_iterator(CARDS_DIR)) {
             fs::copy_file(card.path(), path_ + "/" + card.path().filename().string());
+        }
     }
     ~PlayerDir() { fs::remove_all(path_); }
     PlayerDir(const PlayerDir&) = delete;
@@ -78,8 +79,9 @@ class PlayerDir {
     std::vector<std::string> log_lines() const {
         std::ifstream in(log());
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
+        }
         return lines;
     }
     // The driver calls the probe recorded, in order.
@@ -88,21 +90,25 @@ class PlayerDir {
         for (const std::string& line : log_lines()) {
             Logged call{};
             if (sscanf(line.c_str(), "fn %d al %d bx %d cl %d ch %d cx %d -> %d", &call.function,
-                       &call.al, &call.bx, &call.cl, &call.ch, &call.cx, &call.result) == 7)
+                       &call.al, &call.bx, &call.cl, &call.ch, &call.cx, &call.result) == 7) {
                 found.push_back(call);
+            }
         }
         return found;
     }
     std::vector<int> functions() const {
         std::vector<int> found;
-        for (const Logged& call : calls())
+        for (const Logged& call : calls()) {
             found.push_back(call.function);
+        }
         return found;
     }
     bool logged(const std::string& text) const {
-        for (const std::string& line : log_lines())
-            if (line.find(text) != std::string::npos)
+        for (const std::string& line : log_lines()) {
+            if (line.find(text) != std::string::npos) {
                 return true;
+            }
+        }
         return false;
     }
 
@@ -114,8 +120,9 @@ bool has_open(int pid, const std::string& path) {
     std::error_code error;
     for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         std::error_code ignored;
-        if (fs::read_symlink(fd.path(), ignored) == path)
+        if (fs::read_symlink(fd.path(), ignored) == path) {
             return true;
+        }
     }
     return false;
 }
@@ -126,8 +133,9 @@ bool highlight_at(const e2e::Terminal& term, int slot, int row, int mouse_column
                   int mouse_row = -1) {
     for (int w = slot * 16; w < slot * 16 + 12; w++) {
         const int expected = w == mouse_column && row == mouse_row ? 7 : 0x70;
-        if (term.cell(w, row).attribute() != expected)
+        if (term.cell(w, row).attribute() != expected) {
             return false;
+        }
     }
     return term.cell(slot * 16 + 12, row).attribute() == 7;
 }
@@ -159,8 +167,9 @@ TEST(PlayerE2e, TheCardMenuShowsItsExactLines) {
     EXPECT_EQ(term.cell(79, 0).attribute(), 0x60);
     EXPECT_EQ(term.row_text(1), "");
     EXPECT_EQ(term.row_text(2), "");
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 6; i++) {
         EXPECT_EQ(term.row_text(3 + i), menu_lines[i]);
+    }
     EXPECT_EQ(term.row_text(9), "");
     EXPECT_EQ(term.row_text(10), "");
     EXPECT_EQ(term.text(0, 11, 16), "Select 1 - 6 :  ");
@@ -182,9 +191,11 @@ TEST(PlayerE2e, ANumberOutsideOneToSixEndsWithCantLoadSoundDriver) {
         EXPECT_EQ(term.wait_exit(), 1) << typed << term.dump();
         EXPECT_TRUE(term.restored()) << typed;
         int shown = 0;
-        for (int row = 0; row < term.rows(); row++)
-            if (term.row_text(row).find("Can't load sound driver") != std::string::npos)
+        for (int row = 0; row < term.rows(); row++) {
+            if (term.row_text(row).find("Can't load sound driver") != std::string::npos) {
                 shown++;
+            }
+        }
         EXPECT_EQ(shown, 1) << typed << term.dump();
     }
 }
@@ -201,8 +212,9 @@ TEST(PlayerE2e, ADriverFileThatCannotBeUsedPrintsItsOwnMessage) {
     for (const auto& c : cases) {
         PlayerDir dir;
         fs::remove(dir.file("sbl0.bin"));
-        if (c.size != 0)
+        if (c.size != 0) {
             dir.write("SBL0.BIN", std::vector<uint8_t>(c.size, 0x90));
+        }
         e2e::Terminal term(dir.launch(E2E_TONEBENCH));
         ASSERT_TRUE(term.wait_for_text("Select 1 - 6 :")) << c.name << term.dump();
         term.send("1\r");
@@ -214,10 +226,12 @@ TEST(PlayerE2e, ADriverFileThatCannotBeUsedPrintsItsOwnMessage) {
 
 TEST(PlayerE2e, TheGridListsSamplesThenTheCardsTunesWithBothMarks) {
     PlayerDir dir;
-    for (const char* name : {"s7.u8", "S1.U8", "S3.U8", "S2.U8", "S6.U8", "S5.U8", "S4.U8"})
+    for (const char* name : {"s7.u8", "S1.U8", "S3.U8", "S2.U8", "S6.U8", "S5.U8", "S4.U8"}) {
         dir.sample(name, 1000);
-    for (const char* name : {"SBC.SND", "SBA.SND", "sbb.snd", "AWX.SND", "NOTE.TXT"})
+    }
+    for (const char* name : {"SBC.SND", "SBA.SND", "sbb.snd", "AWX.SND", "NOTE.TXT"}) {
         dir.write(name, {0});
+    }
     fs::create_directory(dir.file("DIR.U8"));
     e2e::Terminal term(dir.launch(E2E_TONEBENCH));
     choose_first_card(term);
@@ -244,8 +258,9 @@ TEST(PlayerE2e, TheGridListsSamplesThenTheCardsTunesWithBothMarks) {
 
 TEST(PlayerE2e, ArrowsAndAClickMoveTheHighlightAndPlay) {
     PlayerDir dir;
-    for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "F.U8", "G.U8", "H.U8"})
+    for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "F.U8", "G.U8", "H.U8"}) {
         dir.sample(name, 20000);
+    }
     e2e::Terminal term(dir.launch(E2E_PLAYER_PROBE));
     choose_first_card(term);
     term.press(e2e::Key::Right);
@@ -275,8 +290,9 @@ TEST(PlayerE2e, ArrowsAndAClickMoveTheHighlightAndPlay) {
     ASSERT_TRUE(term.wait_until([&] { return highlight_at(term, 1, 3, 17, 3); })) << term.dump();
     ASSERT_TRUE(term.wait_until([&] {
         int plays = 0;
-        for (int function : dir.functions())
+        for (int function : dir.functions()) {
             plays += function == 19;
+        }
         return plays == 2;
     })) << "G.U8 plays";
     term.press(e2e::Key::Escape);
@@ -320,8 +336,9 @@ TEST(PlayerE2e, PitchAndPanKeysReachTheDriver) {
     const Expected expected[] = {{21, 524}, {21, 131}, {24, 74}, {24, 84}, {24, 74}};
     auto after_play = [&] {
         std::vector<Logged> calls = dir.calls();
-        while (!calls.empty() && calls.front().function != 19)
+        while (!calls.empty() && calls.front().function != 19) {
             calls.erase(calls.begin());
+        }
         return calls;
     };
     ASSERT_TRUE(term.wait_until([&] { return after_play().size() >= 6; })) << term.dump();
@@ -459,8 +476,9 @@ namespace {
 TEST(PlayerE2e, TheHighlightStandsOutOnEightColourAndMonochromeTerminals) {
     for (const char* term_name : {"xterm", "vt100"}) {
         PlayerDir dir;
-        for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "FFFFFF.U8"})
+        for (const char* name : {"A.U8", "B.U8", "C.U8", "D.U8", "E.U8", "FFFFFF.U8"}) {
             dir.sample(name, 1000);
+        }
         e2e::Launch launch = dir.launch(E2E_TONEBENCH);
         launch.term = term_name;
         e2e::Terminal term(launch);
@@ -472,8 +490,10 @@ TEST(PlayerE2e, TheHighlightStandsOutOnEightColourAndMonochromeTerminals) {
             for (int column = 2; column < 6; column++) {
                 const e2e::Cell marked = term.cell(column, 2);
                 const e2e::Cell plain = term.cell(column, 3);
-                if (marked.fg == plain.fg && marked.bg == plain.bg && marked.reverse == plain.reverse)
+                if (marked.fg == plain.fg && marked.bg == plain.bg &&
+                    marked.reverse == plain.reverse) {
                     return false;
+                }
             }
             return true;
         };
@@ -519,8 +539,9 @@ TEST(PlayerE2e, TheGridFillsTheTerminalsRows) {
         snprintf(first_on_last_row, sizeof first_on_last_row, "N%03d.U8", (last_row - 2) * 5);
         EXPECT_TRUE(term.wait_until([&] { return term.text(0, last_row, 7) == first_on_last_row; }))
             << rows << term.dump();
-        for (int i = 0; i < last_row - 2; i++)
+        for (int i = 0; i < last_row - 2; i++) {
             term.press(e2e::Key::Down);
+        }
         ASSERT_TRUE(term.wait_until([&] { return highlight_at(term, 0, last_row); }))
             << rows << term.dump();
         term.press(e2e::Key::Down);
@@ -578,8 +599,9 @@ namespace {
 // there highlights and plays the third file.
 TEST(PlayerE2e, AClickOnTheThirdFilePlaysTheThirdFile) {
     PlayerDir dir;
-    for (const char* name : {"ARPEGGIO.U8", "CHORD.U8", "DRUM.U8", "ORGAN.U8"})
+    for (const char* name : {"ARPEGGIO.U8", "CHORD.U8", "DRUM.U8", "ORGAN.U8"}) {
         dir.sample(name, 3000);
+    }
     e2e::Terminal term(dir.launch(E2E_PLAYER_PROBE));
     choose_first_card(term);
     ASSERT_TRUE(term.mouse_reporting());

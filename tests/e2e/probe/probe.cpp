@@ -189,11 +189,13 @@ int main(int argc, char** argv) {
             line(19, answer);
             break;
         case 'g':
-            if (10 + 6 * (bar_steps + 1) > 80)
+            if (10 + 6 * (bar_steps + 1) > 80) {
                 break;
+            }
             bar_steps++;
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < 6; ++i) {
                 put(10 + 6 * (bar_steps - 1) + i, 18, 0xDB, 0x1E);
+            }
             text(0, 17, "step " + std::to_string(bar_steps));
             break;
         case 'z':

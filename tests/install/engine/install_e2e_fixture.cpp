@@ -105,10 +105,11 @@ void InstallE2eTest::WriteScript(const std::string& extra, const std::string& li
     std::string text = std::string(e2e_script) + extra;
     std::string dos;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             dos += line_end;
-        else
+        } else {
             dos += c;
+        }
     }
     WriteCd("INSTALL.SET", dos);
 }
@@ -131,22 +132,25 @@ void InstallE2eTest::Start(std::vector<std::string> arguments) {
 }
 
 bool InstallE2eTest::Shows(const std::string& text) {
-    if (term->wait_for_text(text))
+    if (term->wait_for_text(text)) {
         return true;
+    }
     ADD_FAILURE() << "waiting for \"" << text << "\"\n" << term->dump();
     return false;
 }
 
 bool InstallE2eTest::Dismiss(const std::string& text, const std::string& key) {
-    if (term->dismiss(text, key))
+    if (term->dismiss(text, key)) {
         return true;
+    }
     ADD_FAILURE() << "\"" << text << "\" not answered\n" << term->dump();
     return false;
 }
 
 bool InstallE2eTest::ChooseEnglish() {
-    if (!Shows("Deutsch"))
+    if (!Shows("Deutsch")) {
         return false;
+    }
     term->press(e2e::Key::Escape);
     return Shows("Install now");
 }
@@ -168,8 +172,9 @@ std::string InstallE2eTest::ReadHost(const std::filesystem::path& path) {
 
 std::vector<std::string> InstallE2eTest::Tree(const std::filesystem::path& directory) {
     std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
         paths.push_back(std::filesystem::relative(entry.path(), directory).string());
+    }
     std::sort(paths.begin(), paths.end());
     return paths;
 }
