@@ -3,7 +3,6 @@
 #include "driver_image.h"
 #include "midi_file.h"
 #include "missing_banks.h"
-
 #include "platform/memory.h"
 
 #include <utility>

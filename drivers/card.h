@@ -29,11 +29,10 @@
 
 #include "card_table.h"
 #include "mixer.h"
-#include "sequencer.h"
-#include "synth.h"
-
 #include "platform/audio.h"
 #include "platform/interrupts.h"
+#include "sequencer.h"
+#include "synth.h"
 
 #include <cstdint>
 #include <future>

@@ -1,13 +1,12 @@
 // One factory a card: the synthesiser of the card's family, its bank, and
 // the gain that brings its demo tune to the loudness of the others.
-#include "synth.h"
-
 #include "bank_files.h"
 #include "fluid_synth.h"
 #include "midi_out.h"
 #include "mt32_synth.h"
 #include "opl_synth.h"
 #include "patch_synth.h"
+#include "synth.h"
 
 #include <filesystem>
 #include <string>
@@ -27,8 +26,8 @@ MadeSynth lacking(const BankFile& bank) {
 }
 
 // A SoundFont card: `bank` unless the user set another SoundFont for it.
-MadeSynth soundfont_card(const CardSettings& settings, const BankFile& bank,
-                         FluidOptions options, unsigned rate_hz) {
+MadeSynth soundfont_card(const CardSettings& settings, const BankFile& bank, FluidOptions options,
+                         unsigned rate_hz) {
     const BankFile chosen = chosen_soundfont(settings, bank, true);
     if (!present(chosen.path)) {
         return lacking(chosen);

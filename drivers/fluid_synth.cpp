@@ -1,8 +1,7 @@
 #include "fluid_synth.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
+#include <fluidsynth.h>
 #include <mutex>
 #include <vector>
 

@@ -1,15 +1,13 @@
 #include "midi_out.h"
 
-#include <pthread.h>
-
 #include <cerrno>
 #include <csignal>
-#include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

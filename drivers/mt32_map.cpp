@@ -13,6 +13,7 @@ struct Preset {
 };
 
 // One line for each MT-32 preset, in its order.
+// clang-format off
 constexpr std::array<Preset, 128> presets{{
     {"Acou Piano 1", 0},  {"Acou Piano 2", 1},  {"Acou Piano 3", 0},  {"Elec Piano 1", 4},
     {"Elec Piano 2", 5},  {"Elec Piano 3", 4},  {"Elec Piano 4", 5},  {"Honkytonk", 3},
@@ -47,6 +48,7 @@ constexpr std::array<Preset, 128> presets{{
     {"Castanets", 115},   {"Triangle", 112},    {"Orche Hit", 55},    {"Telephone", 124},
     {"Bird Tweet", 123},  {"One Note Jam", 87}, {"Water Bell", 98},   {"Jungle Tune", 100},
 }};
+// clang-format on
 
 struct RhythmKey {
     uint8_t key;

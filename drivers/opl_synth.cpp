@@ -3,13 +3,12 @@
 #include "opl_bank.h"
 
 #include <adplug/nemuopl.h>
-#include <soxr.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <soxr.h>
 #include <vector>
 
 namespace drivers {

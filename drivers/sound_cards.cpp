@@ -3,7 +3,6 @@
 // carry its signature, as a card's driver would be found in its slot, until
 // the program ends.
 #include "card.h"
-
 #include "platform/interrupts.h"
 
 #include <vector>

@@ -1,13 +1,11 @@
 #include "convert.h"
 
-#include "sample_file.h"
-
 #include "drivers/sample_header.h"
-
-#include <sndfile.h>
+#include "sample_file.h"
 
 #include <cmath>
 #include <limits>
+#include <sndfile.h>
 #include <vector>
 
 namespace tools {

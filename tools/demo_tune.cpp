@@ -111,7 +111,6 @@ class Track {
     uint8_t running_ = 0;
 };
 
-
 constexpr int bar = 4 * quarter;
 constexpr int step = quarter / 4; // a sixteenth
 
@@ -167,9 +166,11 @@ std::vector<uint8_t> write_tune(const Tune& tune) {
         t.channel_event(0, control, 93, p.chorus, true);
         t.notes(p.channel, p.notes);
     }
-    std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0,
-                              uint8_t(tracks.size()), uint8_t(quarter >> 8),
-                              uint8_t(quarter & 0xFF)};
+    const auto track_count = static_cast<uint8_t>(tracks.size());
+    const auto division_high = static_cast<uint8_t>(quarter >> 8);
+    const auto division_low = static_cast<uint8_t>(quarter & 0xFF);
+    std::vector<uint8_t> file{'M', 'T', 'h',         'd',           0,           0, 0, 6, 0,
+                              1,   0,   track_count, division_high, division_low};
     for (Track& t : tracks) {
         const auto chunk = t.chunk(end);
         file.insert(file.end(), chunk.begin(), chunk.end());
@@ -237,6 +238,8 @@ std::vector<Note> arpeggios(const std::vector<std::vector<int>>& per_bar, uint8_
     return out;
 }
 
+// The tunes are laid out as music is written: a bar or a phrase to a line.
+// clang-format off
 // 1: an FM chip's tune. Few voices at once, bright simple timbres.
 Tune pixel_harbour() {
     const std::vector<std::vector<int>> progression = {
@@ -528,6 +531,7 @@ Tune grand_parade() {
     };
     return t;
 }
+// clang-format on
 
 } // namespace
 

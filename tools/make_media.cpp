@@ -2,9 +2,8 @@
 // tune of each card under its tune prefix (SBDEMO.SND, AWDEMO.SND, ...).
 #include "demo_samples.h"
 #include "demo_tune.h"
-#include "sample_file.h"
-
 #include "drivers/card_table.h"
+#include "sample_file.h"
 
 #include <cctype>
 #include <cstdio>

@@ -5,7 +5,6 @@
 #include "drivers/missing_banks.h"
 #include "drivers/sample_header.h"
 #include "drivers/sequencer.h"
-
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
@@ -13,11 +12,10 @@
 #include "platform/memory.h"
 #include "platform/regs.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sndfile.h>
 
 namespace tools {
 
@@ -38,8 +36,7 @@ class Bench {
         image_length_ = image.size();
         platform::memory::set_vector(0x66, driver_segment_, 2);
         ok_ = call(0).h.al == done && call(2, 0, 0, render_divisor).h.al == done &&
-              call(16, 0, 0, platform::audio::mix_rate_hz).h.al == done &&
-              call(23, 1).h.al == done;
+              call(16, 0, 0, platform::audio::mix_rate_hz).h.al == done && call(23, 1).h.al == done;
     }
     ~Bench() {
         call(1);
@@ -50,8 +47,7 @@ class Bench {
 
     bool ok() const { return ok_; }
 
-    REGS call(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0,
-              uint16_t di = 0) {
+    REGS call(uint8_t function, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0, uint16_t di = 0) {
         REGS r{};
         r.h.ah = function;
         r.h.al = al;

@@ -1,7 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/escaped.h"
@@ -9,6 +5,10 @@
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
 #include "platform/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 uint8_t copy_buffer[COPY_PIECE];
 
@@ -35,8 +35,8 @@ unsigned BarCells(uint64_t part, uint64_t whole) {
 [[noreturn]] static void SizeMismatch(const char* source, uint64_t expected, uint64_t found) {
     char shown[PATH_SIZE * 4];
     printf("\nERROR : File size mismatch\n'%s': %llu bytes expected, %llu found\n\n",
-           EscapeControls(source, shown, sizeof shown),
-           static_cast<unsigned long long>(expected), static_cast<unsigned long long>(found));
+           EscapeControls(source, shown, sizeof shown), static_cast<unsigned long long>(expected),
+           static_cast<unsigned long long>(found));
     // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main line ends the program; no other thread calls exit
     exit(-1);
 }

@@ -1,11 +1,11 @@
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
 #include "platform/files.h"
+
+#include <cstring>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "install/engine/engine_text.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include <cstdint>
-
 #include "install/engine/engine.h"
 #include "platform/files.h"
+
+#include <cstdint>
 
 // The free space of a drive in whole 64 KiB units; 0 when it cannot be told.
 //

@@ -1,7 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/escaped.h"
@@ -12,6 +8,10 @@
 #include "install/ui/prompts.h"
 #include "install/ui/screen.h"
 #include "platform/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 

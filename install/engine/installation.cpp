@@ -1,10 +1,10 @@
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "platform/files.h"
+
+#include <cstring>
 
 char source_drive = 0;
 uint8_t current_disk = 1;

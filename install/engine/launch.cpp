@@ -1,8 +1,8 @@
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/script/settings.h"
 #include "platform/files.h"
+
+#include <cstring>
 
 // Starts every RUNPROGRAM entry in script order, with the destination as the
 // current drive and directory, and waits for each. The entry is the

@@ -1,11 +1,11 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/escaped.h"
 #include "install/script/settings.h"
 #include "platform/files.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 // Adds up the sizes of all files into total_bytes, measuring the files whose
 // size the script leaves open ("?"). A measured file on another disk is asked

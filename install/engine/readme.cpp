@@ -1,7 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/escaped.h"
@@ -12,6 +8,10 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 uint8_t readme_loaded = 0;
 

@@ -1,15 +1,15 @@
 #include "install/script/install_script.h"
 
-#include <cstdarg>
-#include <cstdlib>
-#include <cstring>
-
 #include "install/script/ascii_case.h"
 #include "install/script/colours.h"
 #include "install/script/escaped.h"
 #include "install/script/fields.h"
 #include "install/script/macros.h"
 #include "install/script/script_line.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 

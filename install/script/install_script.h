@@ -1,12 +1,12 @@
 // Reading INSTALL.SET into the install settings.
 #pragma once
 
+#include "install/script/settings.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "install/script/settings.h"
 
 // What a command line does; one ScriptCommand row per keyword.
 enum class ScriptAction : uint8_t {

@@ -1,8 +1,8 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "install/script/install_script.h"
 #include "platform/files.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 void ReadInstallScript() {
     FILE* script = dos_fopen("install.set", "rb");

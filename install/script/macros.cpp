@@ -1,8 +1,8 @@
 #include "install/script/macros.h"
 
-#include <cstring>
-
 #include "install/script/settings.h"
+
+#include <cstring>
 
 // The value a macro letter stands for, read from the settings as they are
 // now; nullptr or "" when the script has not given it (yet). Product name and

@@ -35,7 +35,7 @@ struct ColourScheme {
 struct FileEntry {
     char* name;
     uint8_t disk;
-    uint64_t size; // a measured file may be 4 GiB or more
+    uint64_t size;     // a measured file may be 4 GiB or more
     bool measure_size; // the script gave "?": size is measured at start-up
 };
 

@@ -5,7 +5,6 @@
 #include "install/ui/menus.h"
 #include "install/ui/prompts.h"
 #include "install/ui/screen.h"
-
 #include "platform/files.h"
 
 static constexpr unsigned not_a_disk = 0x8000;
@@ -19,7 +18,8 @@ static constexpr unsigned drive_bits = 0x00FF;
 // has to see to, never the source.
 static bool OnDestinationDrive(unsigned device_error) {
     const char letter = install_settings.dest_dir[0];
-    const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const char upper =
+        (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
     if (upper < 'A' || upper > 'Z' || install_settings.dest_dir[1] != ':') {
         return false;
     }

@@ -1,9 +1,8 @@
 // The destination prompt: dest_dir edited in the field that text 37 gives.
+#include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/prompts.h"
 #include "install/ui/screen.h"
-
-#include "install/script/settings.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 

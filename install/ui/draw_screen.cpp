@@ -1,9 +1,8 @@
 // Composing a screen from the UI state: the footer, the background or the
 // read-me page, the sub-menu panel and the active menu.
+#include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
-
-#include "install/script/settings.h"
 
 #include <cstring>
 

@@ -3,7 +3,6 @@
 // use.
 #include "install/ui/prompts.h"
 #include "install/ui/screen.h"
-
 #include "platform/regs.h"
 
 void FlushKeyboard() {

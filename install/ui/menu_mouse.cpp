@@ -1,7 +1,6 @@
 // The mouse driver (int 0x33) and the program's own mouse cell.
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
-
 #include "platform/memory.h"
 #include "platform/regs.h"
 

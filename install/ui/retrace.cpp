@@ -1,7 +1,6 @@
 // Pacing by the display's vertical retrace, and the beep that lasts six of
 // them.
 #include "install/ui/screen.h"
-
 #include "platform/ports.h"
 
 static constexpr unsigned input_status_port = 0x3DA;

@@ -1,7 +1,6 @@
 // The menu runner: highlight, keys, mouse and the result code.
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
-
 #include "platform/console.h"
 #include "platform/keys.h"
 

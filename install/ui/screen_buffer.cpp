@@ -1,6 +1,5 @@
 // The ScreenBuffer and the primitives that write into it.
 #include "install/ui/screen.h"
-
 #include "platform/memory.h"
 #include "platform/video.h"
 

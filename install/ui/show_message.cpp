@@ -1,7 +1,6 @@
 // A panel shown alone until a key is pressed.
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
-
 #include "platform/console.h"
 
 static constexpr int settle_retraces = 25;

@@ -1,8 +1,7 @@
 // The program-wide UI state through which every screen is composed.
+#include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
-
-#include "install/script/settings.h"
 
 #include <cstring>
 

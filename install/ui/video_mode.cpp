@@ -1,6 +1,5 @@
 // The video mode and the hardware cursor, through the video BIOS.
 #include "install/ui/screen.h"
-
 #include "platform/regs.h"
 
 // Cursor shape with bit 5 of the start line set: no cursor at all.

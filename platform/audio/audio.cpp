@@ -45,7 +45,7 @@ struct State {
     std::vector<Attachment> attachments;
     Tap tap;
     uint64_t tap_id = 0;
-    uint64_t last_id = 0; // of attachments and taps
+    uint64_t last_id = 0;       // of attachments and taps
     uint64_t silent_frames = 0; // under mix_mutex
     std::atomic<bool> sounding{false};
     std::atomic<uint64_t> silent_since_us{0}; // when sounding last went false

@@ -1,7 +1,7 @@
 // The null output: no device, yet the mix is consumed in real time, so that
 // play positions move on and the spooler works as with a sound card.
-#include "platform/audio.h"
 #include "audio/audio_output.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The SDL2 device: opened at its own rate with a buffer of a few
 // milliseconds, fed with the mix resampled to that rate.
-#include "platform/audio.h"
 #include "audio/audio_output.h"
 #include "audio/audio_resampler.h"
 #include "audio/sdl_library.h"
+#include "platform/audio.h"
 
 #include <cstdlib>
 #include <optional>
@@ -43,7 +43,8 @@ class DeviceOutput : public Output {
         want.callback = &DeviceOutput::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device_ = sdl_.open_audio_device(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        device_ =
+            sdl_.open_audio_device(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (device_ == 0) {
             return false;
         }

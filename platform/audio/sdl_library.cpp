@@ -2,7 +2,6 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
-
 #include <mutex>
 
 namespace platform::audio::sdl {
@@ -11,8 +10,7 @@ namespace {
 constexpr const char* sdl_name = "libSDL2-2.0.so.0";
 constexpr const char* alsa_name = "libasound.so.2";
 
-template <typename Function>
-bool resolve(void* handle, const char* name, Function& function) {
+template <typename Function> bool resolve(void* handle, const char* name, Function& function) {
     function = reinterpret_cast<Function>(dlsym(handle, name));
     return function != nullptr;
 }
@@ -41,12 +39,13 @@ const Library* load() {
         return nullptr;
     }
     static Library functions{};
-    const bool complete = resolve(handle, "SDL_InitSubSystem", functions.init_subsystem) &&
-                          resolve(handle, "SDL_QuitSubSystem", functions.quit_subsystem) &&
-                          resolve(handle, "SDL_GetDefaultAudioInfo", functions.default_audio_info) &&
-                          resolve(handle, "SDL_OpenAudioDevice", functions.open_audio_device) &&
-                          resolve(handle, "SDL_CloseAudioDevice", functions.close_audio_device) &&
-                          resolve(handle, "SDL_PauseAudioDevice", functions.pause_audio_device);
+    const bool complete =
+        resolve(handle, "SDL_InitSubSystem", functions.init_subsystem) &&
+        resolve(handle, "SDL_QuitSubSystem", functions.quit_subsystem) &&
+        resolve(handle, "SDL_GetDefaultAudioInfo", functions.default_audio_info) &&
+        resolve(handle, "SDL_OpenAudioDevice", functions.open_audio_device) &&
+        resolve(handle, "SDL_CloseAudioDevice", functions.close_audio_device) &&
+        resolve(handle, "SDL_PauseAudioDevice", functions.pause_audio_device);
     return complete ? &functions : nullptr;
 }
 

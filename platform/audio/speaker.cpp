@@ -1,7 +1,7 @@
 #include "audio/speaker.h"
 
-#include "platform/audio.h"
 #include "console/terminal_writer.h"
+#include "platform/audio.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
 #include "console/console_stream.h"
 
-#include "platform/cp437.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "console/teletype.h"
 #include "console/terminal_writer.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <cerrno>

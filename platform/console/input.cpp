@@ -1,18 +1,18 @@
 #include "console/input.h"
 
-#include "platform/audio.h"
-#include "platform/clock.h"
 #include "console/screen.h"
+#include "console/terminal_writer.h"
 #include "machine/activity.h"
 #include "machine/parts.h"
 #include "machine/timer.h"
-#include "console/terminal_writer.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <thread>

@@ -29,7 +29,7 @@ struct State {
     bool has_origin = false;
     int origin_column = 0;
     int origin_row = 0;
-    bool moved = false; // the pointer moved since the last read
+    bool moved = false;  // the pointer moved since the last read
     unsigned seen = 0;   // buttons as the program last read them
     unsigned latest = 0; // buttons after every pending change
     std::deque<mouse_state::Buttons> pending;

@@ -1,7 +1,7 @@
 #include "console/teletype.h"
 
-#include "console/screen.h"
 #include "audio/speaker.h"
+#include "console/screen.h"
 #include "platform/video.h"
 
 #include <algorithm>

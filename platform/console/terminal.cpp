@@ -1,14 +1,14 @@
 #include "platform/terminal.h"
 
+#include "audio/speaker.h"
 #include "console/console_stream.h"
 #include "console/input.h"
-#include "machine/hooks.h"
 #include "console/screen.h"
-#include "audio/speaker.h"
 #include "console/teletype.h"
 #include "console/terminal_session.h"
 #include "console/terminal_writer.h"
 #include "dos/staged.h"
+#include "machine/hooks.h"
 
 #include <cerrno>
 #include <csignal>

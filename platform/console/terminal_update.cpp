@@ -2,11 +2,10 @@
 
 #include "platform/cp437.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <cstddef>
+#include <curses.h>
 #include <optional>
+#include <term.h>
 #include <utility>
 #include <vector>
 
@@ -151,8 +150,7 @@ std::string motion(const Capabilities& caps, const Drawn& drawn, int row, int co
 }
 
 size_t index(const Grid& grid, int row, int column) {
-    return static_cast<size_t>(row) * static_cast<size_t>(grid.width) +
-           static_cast<size_t>(column);
+    return static_cast<size_t>(row) * static_cast<size_t>(grid.width) + static_cast<size_t>(column);
 }
 
 // Appends cells first..last of `row`: equal neighbours as one glyph and

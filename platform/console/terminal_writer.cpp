@@ -5,9 +5,6 @@
 
 // term.h names every capability as a macro (bell, lines, columns, ...):
 // identifiers below keep clear of them.
-#include <curses.h>
-#include <term.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <curses.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -38,8 +37,8 @@ struct Capabilities {
     terminal_update::Capabilities update; // what an update is made of
     std::string civis, cnorm, smcup, rmcup, erase_all, bel;
     bool erase_in_colour = false; // back_color_erase
-    int description_rows = 0; // the description's size, for a terminal
-    int description_width = 0; // that reports none
+    int description_rows = 0;     // the description's size, for a terminal
+    int description_width = 0;    // that reports none
 };
 
 struct State {
@@ -176,7 +175,8 @@ bool describe() {
     c.erase_in_colour = tigetflag(const_cast<char*>("bce")) > 0;
     c.description_rows = std::max(0, tigetnum(const_cast<char*>("lines")));
     c.description_width = std::max(0, tigetnum(const_cast<char*>("cols")));
-    u.colours = u.setaf.empty() || u.setab.empty() ? 0 : std::max(0, tigetnum(const_cast<char*>("colors")));
+    u.colours =
+        u.setaf.empty() || u.setab.empty() ? 0 : std::max(0, tigetnum(const_cast<char*>("colors")));
     return !u.cup.empty();
 }
 
@@ -356,8 +356,8 @@ void put(int column, int row, uint8_t character, uint8_t attribute) {
     if (!s.open || row < 0 || column < 0 || row >= grid.height || column >= grid.width) {
         return;
     }
-    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(grid.width) +
-                     static_cast<size_t>(column);
+    const size_t i =
+        static_cast<size_t>(row) * static_cast<size_t>(grid.width) + static_cast<size_t>(column);
     const uint16_t cell = static_cast<uint16_t>(character | (attribute << 8));
     if (grid.wanted[i] == cell) {
         return;

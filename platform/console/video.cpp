@@ -1,10 +1,10 @@
 #include "platform/video.h"
 
-#include "platform/clock.h"
-#include "platform/memory.h"
 #include "console/room.h"
 #include "console/screen.h"
 #include "console/terminal_writer.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,8 @@ struct State {
     bool shown_blank = true;
     uint64_t last_present_us = 0;
     // What the terminal shows, cell by cell (character | attribute << 8).
-    std::vector<uint32_t> shown = std::vector<uint32_t>(size_t{screen::max_rows} * columns, unknown_cell);
+    std::vector<uint32_t> shown =
+        std::vector<uint32_t>(size_t{screen::max_rows} * columns, unknown_cell);
     // The page as it was when the screen was last not the program's, to see
     // a program take it by writing the page directly.
     std::vector<uint8_t> untouched = std::vector<uint8_t>(page_bytes, 0);

@@ -1,4 +1,5 @@
 #include "dos/beneath.h"
+
 #include "dos/host_error.h"
 #include "platform/files.h"
 

@@ -1,4 +1,5 @@
 #include "dos/critical_error.h"
+
 #include "machine/parts.h"
 #include "platform/files.h"
 

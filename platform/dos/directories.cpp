@@ -4,14 +4,14 @@
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
 #include "dos/fat_geometry.h"
-#include "platform/files.h"
 #include "dos/host_error.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 

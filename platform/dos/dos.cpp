@@ -2,9 +2,9 @@
 // Those that pass pointers (open, read, write, find, get and set vector...)
 // are the functions of files.h and interrupts.h. An unknown function sets
 // the carry flag with AX = 1 (invalid function).
+#include "machine/services.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "machine/services.h"
 
 namespace platform::service {
 namespace {

@@ -1,8 +1,9 @@
 #include "platform/drives.h"
-#include "machine/parts.h"
+
 #include "dos/drive_map.h"
-#include "platform/files.h"
 #include "dos/short_names.h"
+#include "machine/parts.h"
+#include "platform/files.h"
 
 #include <array>
 #include <climits>

@@ -1,13 +1,14 @@
 // DOS handle I/O on host files. Handles 0 to 4 belong to the standard
 // devices; files get 5 and up, at most max_open_files at a time.
 #include "platform/files.h"
-#include "machine/parts.h"
+
 #include "dos/beneath.h"
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
 #include "dos/host_error.h"
 #include "dos/staged.h"
 #include "machine/activity.h"
+#include "machine/parts.h"
 
 #include <atomic>
 #include <cerrno>
@@ -155,8 +156,8 @@ int open_host(const char* path, int flags, bool writing, int& fd, unsigned& driv
             // stay inside its drive.
             const auto links =
                 writing ? platform::beneath::Links::none : platform::beneath::Links::inside_drive;
-            if (const int error = platform::beneath::open(
-                    resolved, flags | O_NONBLOCK | O_NOCTTY, 0666, links, fd)) {
+            if (const int error = platform::beneath::open(resolved, flags | O_NONBLOCK | O_NOCTTY,
+                                                          0666, links, fd)) {
                 return error;
             }
             return check_regular(fd, flags);
@@ -396,8 +397,8 @@ int dos_creat_staged(const char* path, uint16_t* handle) {
             temporary += '-';
             temporary += std::to_string(serial++);
             temporary += ".part";
-            fd = openat(dir, temporary.c_str(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = openat(dir, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
         } while (fd < 0 && errno == EEXIST);
         if (fd < 0) {
             const int e = platform::host_error::to_dos(errno, true, drive);
@@ -442,28 +443,29 @@ int dos_unlink(const char* path) {
     if (path == nullptr) {
         return dos_error::path_not_found;
     }
-    return platform::critical_error::run(drives::drive_of(path), Access::write, false, [&]() -> int {
-        drives::Resolved resolved;
-        if (const int e = drives::resolve(path, resolved); e != 0) {
-            return e;
-        }
-        if (resolved.is_root) {
-            return dos_error::access_denied;
-        }
-        int dir = -1;
-        std::string leaf;
-        if (const int e = platform::beneath::open_parent(resolved, dir, leaf); e != 0) {
-            return e;
-        }
-        const int removed = unlinkat(dir, leaf.c_str(), 0);
-        const int err = errno;
-        close(dir);
-        if (removed != 0) {
-            return err == EISDIR ? dos_error::access_denied
-                                 : platform::host_error::to_dos(err, true, resolved.drive);
-        }
-        return 0;
-    });
+    return platform::critical_error::run(
+        drives::drive_of(path), Access::write, false, [&]() -> int {
+            drives::Resolved resolved;
+            if (const int e = drives::resolve(path, resolved); e != 0) {
+                return e;
+            }
+            if (resolved.is_root) {
+                return dos_error::access_denied;
+            }
+            int dir = -1;
+            std::string leaf;
+            if (const int e = platform::beneath::open_parent(resolved, dir, leaf); e != 0) {
+                return e;
+            }
+            const int removed = unlinkat(dir, leaf.c_str(), 0);
+            const int err = errno;
+            close(dir);
+            if (removed != 0) {
+                return err == EISDIR ? dos_error::access_denied
+                                     : platform::host_error::to_dos(err, true, resolved.drive);
+            }
+            return 0;
+        });
 }
 
 int dos_filelength(uint16_t handle, uint64_t* size) {
@@ -513,7 +515,7 @@ int dos_keep_attributes(uint16_t from, uint16_t to) {
 // is looked at first: a copy's destination, which most often does not exist
 // yet, so the source need not be looked at at all.
 bool dos_same_file(const char* a, const char* b) {
-    struct stat found[2] {};
+    struct stat found[2]{};
     const char* paths[2] = {b, a};
     for (int i = 0; i < 2; ++i) {
         drives::Resolved resolved;

@@ -6,9 +6,9 @@
 // the padding included.
 #include "dos/critical_error.h"
 #include "dos/drive_map.h"
+#include "dos/short_names.h"
 #include "machine/parts.h"
 #include "platform/files.h"
-#include "dos/short_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,5 @@
 #include "dos/host_error.h"
+
 #include "dos/drive_map.h"
 #include "platform/files.h"
 

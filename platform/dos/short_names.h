@@ -12,8 +12,8 @@
 
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform::short_names {

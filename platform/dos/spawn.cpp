@@ -5,10 +5,10 @@
 // starts in the current directory of the current drive, and sees the same
 // drive map through its DOS_DRIVE_<letter> variables.
 #include "dos/drive_map.h"
+#include "dos/short_names.h"
+#include "machine/hooks.h"
 #include "platform/drives.h"
 #include "platform/files.h"
-#include "machine/hooks.h"
-#include "dos/short_names.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,9 +89,10 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // argument.
 std::vector<std::string> batch_arguments(std::string& interpreter, const std::string& batch) {
     const bool named_in_dos = interpreter.find('\\') != std::string::npos ||
-                          (interpreter.size() >= 2 && interpreter[1] == ':');
+                              (interpreter.size() >= 2 && interpreter[1] == ':');
     const size_t slash = interpreter.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? interpreter : interpreter.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? interpreter : interpreter.substr(slash + 1);
     if (!named_in_dos && !has_extension(name, ".COM") && !has_extension(name, ".EXE")) {
         return {interpreter, batch};
     }

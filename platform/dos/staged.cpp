@@ -56,8 +56,7 @@ int finish(int record, bool renaming) {
     std::lock_guard held(lock);
     Record& r = records[static_cast<size_t>(record)];
     int result = 0;
-    if (renaming &&
-        renameat(r.dir_fd, r.temporary.data(), r.dir_fd, r.final_name.data()) != 0) {
+    if (renaming && renameat(r.dir_fd, r.temporary.data(), r.dir_fd, r.final_name.data()) != 0) {
         result = errno;
         renaming = false;
     }

@@ -1,4 +1,5 @@
 #include "machine/activity.h"
+
 #include "machine/parts.h"
 
 #include <atomic>

@@ -1,6 +1,7 @@
 // The machine's one clock: the system's steady clock, or a manual clock that
 // only advance_us() moves.
 #include "platform/clock.h"
+
 #include "machine/parts.h"
 #include "machine/timer.h"
 

@@ -1,7 +1,7 @@
 // DPMI (int 0x31): the three functions the programs use. Failure sets the
 // carry flag and leaves an error code in AX, as a DPMI host does.
-#include "platform/memory.h"
 #include "machine/services.h"
+#include "platform/memory.h"
 
 namespace platform::service {
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/exit_notes.h"
+
 #include "machine/parts.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "machine/hooks.h"
+
 #include "machine/parts.h"
 
 namespace platform {

@@ -8,6 +8,7 @@
 // disable() and enable() inside a handler change nothing, as the CPU enters
 // a handler with interrupts masked and leaves it with the flag restored.
 #include "platform/interrupts.h"
+
 #include "machine/parts.h"
 #include "machine/pic.h"
 #include "machine/timer.h"

@@ -1,5 +1,6 @@
 // The machine's one start-up and shut-down order.
 #include "platform/machine.h"
+
 #include "machine/parts.h"
 
 #include <atomic>

@@ -1,4 +1,5 @@
 #include "platform/memory.h"
+
 #include "machine/parts.h"
 #include "machine/pic.h"
 

@@ -20,9 +20,7 @@ Machine* current_machine();
 Machine::Parts* parts_of(uint64_t serial);
 
 // Destroys a part; each service defines it for its own state.
-template <class State> struct Discard {
-    void operator()(State* state) const;
-};
+template <class State> struct Discard { void operator()(State* state) const; };
 template <class State> using Part = std::unique_ptr<State, Discard<State>>;
 
 namespace clock {

@@ -1,10 +1,11 @@
 // The I/O ports: the interval timer's control and data ports, the speaker
 // gate and the VGA input status register.
 #include "platform/ports.h"
-#include "platform/clock.h"
+
 #include "machine/hooks.h"
 #include "machine/parts.h"
 #include "machine/timer.h"
+#include "platform/clock.h"
 
 #include <mutex>
 #include <optional>

@@ -3,10 +3,10 @@
 // known by the signature at offset 4 of its segment, and its registered
 // handler runs as the image's code would, after the two entry bytes at the
 // vector's offset.
-#include "platform/interrupts.h"
-#include "platform/memory.h"
 #include "machine/pic.h"
 #include "machine/services.h"
+#include "platform/interrupts.h"
+#include "platform/memory.h"
 
 #include <map>
 #include <memory>

@@ -3,9 +3,10 @@
 // the moment a program programs the timer or takes interrupt 8 over (a
 // program that does neither never gets a thread).
 #include "machine/timer.h"
-#include "platform/clock.h"
+
 #include "machine/parts.h"
 #include "machine/pic.h"
+#include "platform/clock.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -5,12 +5,11 @@
 
 #include "platform/audio.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <ebur128.h>
 #include <vector>
 
 namespace audio_measure {
@@ -121,7 +120,8 @@ inline double fundamental_hz(const std::vector<float>& stereo, double from_s, do
     const auto all = mono(stereo);
     const size_t from = std::min(all.size(), size_t(from_s * rate_hz));
     const size_t to = std::min(all.size(), size_t(to_s * rate_hz));
-    const std::vector<double> x(all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(to));
+    const std::vector<double> x(all.begin() + std::ptrdiff_t(from),
+                                all.begin() + std::ptrdiff_t(to));
     std::vector<double> grid;
     for (double hz = 100; hz <= 2000; hz += 2) {
         grid.push_back(magnitude_at(x, hz));

@@ -7,7 +7,6 @@
 #include "drivers/card_table.h"
 #include "drivers/driver_image.h"
 #include "drivers/sample_header.h"
-
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
@@ -15,11 +14,10 @@
 #include "platform/memory.h"
 #include "platform/regs.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 

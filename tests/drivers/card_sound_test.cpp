@@ -1,18 +1,16 @@
 // What the six cards sound like, through the render tool's code path: each
 // plays its demo tune, and plays it in tune.
 #include "audio_measure.h"
-#include "midi_builder.h"
-
 #include "drivers/midi_file.h"
 #include "drivers/sequencer.h"
+#include "midi_builder.h"
 #include "tools/demo_tune.h"
 #include "tools/render.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -85,9 +83,9 @@ TEST_F(CardSound, ASingleA4SoundsAt440HzOnEveryCard) {
 
 // Each card has a synthesiser or settings of its own, so each must sound
 // unlike the others, and as loud.
-constexpr drivers::CardId all_cards[] = {drivers::CardId::sound_blaster, drivers::CardId::awe32,
-                                         drivers::CardId::gravis_ultrasound, drivers::CardId::sound_canvas,
-                                         drivers::CardId::lapc, drivers::CardId::general_midi};
+constexpr drivers::CardId all_cards[] = {
+    drivers::CardId::sound_blaster, drivers::CardId::awe32, drivers::CardId::gravis_ultrasound,
+    drivers::CardId::sound_canvas,  drivers::CardId::lapc,  drivers::CardId::general_midi};
 
 // The long-term spectrum of one tune on each card, compared pair by pair:
 // two renders on one card stay under the threshold, two cards lie above it.
@@ -99,9 +97,9 @@ TEST_F(CardSound, TheSixCardsSoundUnlikeEachOtherOnOneTune) {
         const drivers::CardInfo& card = drivers::cards[size_t(id)];
         spectra.push_back(audio_measure::band_spectrum(rendered(card, tune)));
         const auto again = frames_of(tools::render_tune(card, tools::demo_tune(tune)), card);
-        EXPECT_LT(audio_measure::spectral_distance(spectra.back(),
-                                                   audio_measure::band_spectrum(again)),
-                  same_card_limit_db)
+        EXPECT_LT(
+            audio_measure::spectral_distance(spectra.back(), audio_measure::band_spectrum(again)),
+            same_card_limit_db)
             << card.title << " against itself";
     }
     for (size_t a = 0; a < spectra.size(); ++a) {
@@ -110,8 +108,7 @@ TEST_F(CardSound, TheSixCardsSoundUnlikeEachOtherOnOneTune) {
             std::printf("card %d against card %d: %.2f dB\n", int(all_cards[a]) + 1,
                         int(all_cards[b]) + 1, db);
             EXPECT_GT(db, same_card_limit_db)
-                << "card " << int(all_cards[a]) + 1 << " against card "
-                << int(all_cards[b]) + 1;
+                << "card " << int(all_cards[a]) + 1 << " against card " << int(all_cards[b]) + 1;
         }
     }
 }

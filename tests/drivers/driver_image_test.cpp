@@ -1,9 +1,7 @@
 #include "drivers/driver_image.h"
-
 #include "platform/interrupts.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 

@@ -1,16 +1,14 @@
 // Cards 1 (OPL3 FM) and 3 (GUS patches) through the render tool's code
 // path: a single A4 (program 0, velocity 100) sounds at 440 Hz, a program
 // change changes the FM timbre, and a program freepats lacks still sounds.
-#include "midi_builder.h"
-#include "synth_probe.h"
-
 #include "drivers/card_table.h"
 #include "drivers/patch_set.h"
+#include "midi_builder.h"
+#include "synth_probe.h"
 #include "tools/render.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 

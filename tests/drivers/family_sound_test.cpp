@@ -3,14 +3,12 @@
 // channels, rhythm keys and presets.
 #include "audio_measure.h"
 #include "midi_builder.h"
-
 #include "tools/render.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <utility>
 
 namespace {
@@ -99,8 +97,8 @@ TEST_F(FamilySound, GsVariationBanksAndDrumKitsChangeTheSoundOnTheSoundCanvasOnl
         drivers::CardId card;
         bool changes;
     };
-    for (const Case c : {Case{drivers::CardId::sound_canvas, true},
-                         Case{drivers::CardId::general_midi, false}}) {
+    for (const Case c :
+         {Case{drivers::CardId::sound_canvas, true}, Case{drivers::CardId::general_midi, false}}) {
         const auto frames = render(c.card, tune);
         const double bank = distance(slice(frames, 0.05, 1.5), slice(frames, 2.05, 3.5));
         const double kit = distance(slice(frames, 4.0, 5.5), slice(frames, 6.0, 7.5));
@@ -137,9 +135,10 @@ TEST_F(FamilySound, TheLapcListensOnTheMt32sChannelsAndRhythmKeys) {
         note_off[2] = 0;
         const Bytes display{0xF0, 0x0A, 0x41, 0x10, 0x16, 0x12, 0x20, 0x00, 0x00, 'H', 0x5E, 0xF7};
         const auto frames =
-            render(drivers::CardId::lapc,
-                   tune_of({{0, display}, {0, c.note_on}, {second / 2, note_off},
-                            {second, {0xFF, 0x01, 0x01, '.'}}}));
+            render(drivers::CardId::lapc, tune_of({{0, display},
+                                                   {0, c.note_on},
+                                                   {second / 2, note_off},
+                                                   {second, {0xFF, 0x01, 0x01, '.'}}}));
         if (c.sounds) {
             EXPECT_GT(peak(frames), 0.01f) << c.what;
         } else {

@@ -1,13 +1,11 @@
 // Reading GUS patches: what a valid file holds, and every kind of damage
 // refused without reading past the end.
-#include "gus_patch_builder.h"
-
 #include "drivers/gus_patch.h"
 #include "drivers/patch_set.h"
-
-#include <gtest/gtest.h>
+#include "gus_patch_builder.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,7 @@
+#include "drivers/midi_file.h"
 #include "midi_builder.h"
 
-#include "drivers/midi_file.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

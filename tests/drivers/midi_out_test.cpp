@@ -1,18 +1,16 @@
 // Card 6 with TONEBENCH_MIDI_OUT naming a FIFO: the bytes a reader gets,
 // tick by tick of the manual clock.
 #include "card_fixture.h"
-
 #include "drivers/midi_file.h"
 #include "drivers/sequencer.h"
 #include "tools/demo_tune.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,8 +33,8 @@ std::vector<std::array<uint8_t, 3>> silence_messages() {
 class MidiOut : public CardTest {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tonebench-midi-" + std::to_string(getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("tonebench-midi-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         fifo_ = (dir_ / "midi").string();
         ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
@@ -73,8 +71,8 @@ class MidiOut : public CardTest {
             if (i + length > pending_.size()) {
                 break;
             }
-            out.push_back({status, pending_[i + 1], length == 3 ? pending_[i + 2] : uint8_t(0),
-                           tick});
+            out.push_back(
+                {status, pending_[i + 1], length == 3 ? pending_[i + 2] : uint8_t(0), tick});
             i += length;
         }
         pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(i));

@@ -1,13 +1,11 @@
 // The OPL3 card's synthesiser heard directly: timbres per program, the
 // voice allocator (stealing, note off, the sustain pedal), pitch bend, pan
 // through the chip's left and right bits, and an immediate stop.
+#include "drivers/opl_synth.h"
 #include "synth_probe.h"
 
-#include "drivers/opl_synth.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 

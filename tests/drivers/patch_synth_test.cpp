@@ -1,14 +1,12 @@
 // The GUS card's voice engine, first on small patches made here (pitch,
 // scale tuning, key ranges, loops, the envelope, stealing, drums), then on
 // the freepats set when it is installed (programs and keys it lacks).
+#include "drivers/patch_synth.h"
 #include "gus_patch_builder.h"
 #include "synth_probe.h"
 
-#include "drivers/patch_synth.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 

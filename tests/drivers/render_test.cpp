@@ -1,18 +1,15 @@
 // The render tool's code path for samples, and the input it refuses. The
 // cards' tunes through it: card_sound_test.cpp.
-#include "midi_builder.h"
-
 #include "drivers/midi_file.h"
 #include "drivers/sample_header.h"
+#include "midi_builder.h"
+#include "platform/audio.h"
 #include "tools/demo_tune.h"
 #include "tools/render.h"
 
-#include "platform/audio.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 

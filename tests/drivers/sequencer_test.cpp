@@ -1,8 +1,7 @@
 // The sequencer's clock: each tick moves the tune on by one timer period.
 // A synthesiser that writes down what it is sent shows what fell due when.
-#include "midi_builder.h"
-
 #include "drivers/sequencer.h"
+#include "midi_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,16 +7,13 @@
 #include "tools/demo_tune.h"
 #include "tools/sample_file.h"
 
-#include <gtest/gtest.h>
-#include <sndfile.h>
-
 #include <cmath>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <set>
-
+#include <sndfile.h>
 #include <unistd.h>
 
 namespace {

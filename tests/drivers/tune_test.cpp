@@ -2,10 +2,9 @@
 // General MIDI SoundFont. Without a SoundFont the rendering tests are
 // skipped, and the card refuses tunes while samples play on.
 #include "card_fixture.h"
-#include "midi_builder.h"
-
 #include "drivers/missing_banks.h"
 #include "drivers/synth.h"
+#include "midi_builder.h"
 #include "tools/demo_tune.h"
 
 #include <cstdlib>

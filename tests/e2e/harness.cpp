@@ -2,8 +2,6 @@
 
 #include "platform/cp437.h"
 
-#include <vterm.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +12,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
+#include <vterm.h>
 
 namespace e2e {
 namespace {

@@ -1,12 +1,11 @@
 // The audio output without a device: the null output on the manual clock,
 // and the resampler that brings the mix to a device's rate.
-#include "platform/audio.h"
 #include "audio/audio_resampler.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

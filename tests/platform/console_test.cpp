@@ -1,15 +1,14 @@
-#include "terminal_fixture.h"
-#include "platform/ports.h"
-#include "platform/memory.h"
-
 #include "audio/speaker.h"
-#include "platform/console.h"
 #include "console/terminal_session.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "terminal_fixture.h"
 
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -88,7 +87,8 @@ TEST(ConsoleInput, KbhitReportsAKeyOnceStandardInputHasEnded) {
     EXPECT_EXIT(
         {
             int ends[2];
-            if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2 || dup2(ends[0], STDIN_FILENO) < 0) {
+            if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2 ||
+                dup2(ends[0], STDIN_FILENO) < 0) {
                 // NOLINTNEXTLINE(concurrency-mt-unsafe): the death test's child, which has one thread
                 std::exit(2);
             }

@@ -3,7 +3,6 @@
 #include "dos/host_error.h"
 
 #include <cerrno>
-
 #include <vector>
 
 using namespace platform;

@@ -1,7 +1,7 @@
 #include "disk_fixture.h"
+#include "dos/fat_geometry.h"
 #include "platform/clock.h"
 #include "platform/data_files.h"
-#include "dos/fat_geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,10 +92,7 @@ TEST_F(FilesTest, CopyDoesWhatAReadAndAWriteWould) {
         unsigned moved; // read and written
     };
     const Case cases[] = {
-        {0, 65536, 65536},
-        {65536, 65536, 100000 - 65536},
-        {99999, 4096, 1},
-        {100000, 4096, 0},
+        {0, 65536, 65536}, {65536, 65536, 100000 - 65536}, {99999, 4096, 1}, {100000, 4096, 0},
         {12345, 0, 0},
     };
     for (const auto& [drive, host] : targets) {

@@ -1,7 +1,7 @@
+#include "machine/pic.h"
 #include "machine_fixture.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
-#include "machine/pic.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
 
@@ -215,8 +215,7 @@ TEST_F(InterruptsTest, ChangesWaitForTheHandlerRunningOnAnotherThread) {
          }},
         {"protected-mode vector 8 given back", vector_8_moved,
          [](uint16_t) { dos_setvect(8, nullptr); }},
-        {"real-mode handler removed", card_unreachable,
-         [](uint16_t) { card_handler.reset(); }},
+        {"real-mode handler removed", card_unreachable, [](uint16_t) { card_handler.reset(); }},
     };
     for (const Case& c : cases) {
         SetUp();

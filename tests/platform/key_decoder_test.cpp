@@ -1,7 +1,6 @@
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -166,9 +166,9 @@ TEST_F(LookupTest, ADirectoryReplacedByALinkIsNotAnsweredFromItsOldListing) {
     write_file(scratch / "outside" / "Far.txt", "f");
     struct Step {
         const char* what;
-        fs::path target; // of the link, relative to D:
+        fs::path target;                                           // of the link, relative to D:
         std::vector<std::pair<std::string, std::string>> expected; // DOS name, host below D:
-        int read_error;  // dos_open of SUB\FAR.TXT
+        int read_error;                                            // dos_open of SUB\FAR.TXT
         int write_error; // dos_creat_staged of SUB\NEW.TXT
     };
     const Step steps[] = {

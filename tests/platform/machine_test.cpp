@@ -5,11 +5,10 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 

@@ -1,6 +1,5 @@
-#include "terminal_fixture.h"
-
 #include "platform/regs.h"
+#include "terminal_fixture.h"
 
 using namespace platform;
 

@@ -2,9 +2,8 @@
 // and the plain text beside it stay apart in each.
 #include "console/pen.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {

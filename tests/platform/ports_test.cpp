@@ -1,8 +1,8 @@
-#include "machine_fixture.h"
-#include "platform/ports.h"
-#include "platform/interrupts.h"
-#include "platform/clock.h"
 #include "machine/hooks.h"
+#include "machine_fixture.h"
+#include "platform/clock.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
 
 #include <vector>
 

@@ -121,8 +121,8 @@ TEST_F(ReflectTest, VectorLeadingNowhereKnownLeavesRegistersUnchanged) {
 // the later one in place; ending the later one leaves nothing.
 TEST_F(ReflectTest, LaterRegistrationReplacesEarlierUntilItEnds) {
     int second_calls = 0;
-    Registration second = register_real_mode_handler(
-        signature(), [&second_calls](RealModeCall&) { ++second_calls; });
+    Registration second =
+        register_real_mode_handler(signature(), [&second_calls](RealModeCall&) { ++second_calls; });
     call(3, 0);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(second_calls, 1);

@@ -1,9 +1,8 @@
 #include "platform/registration.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 
 using platform::Registration;
@@ -30,7 +29,8 @@ TEST(Registration, EndsItsOwnRegistrationExactlyOnce) {
         {"a moved into a new handle that goes",
          [](Registration& a, Registration&) { const Registration taken(std::move(a)); },
          {1, 0}},
-        {"a given an empty handle", [](Registration& a, Registration&) { a = Registration(); },
+        {"a given an empty handle",
+         [](Registration& a, Registration&) { a = Registration(); },
          {1, 0}},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "machine_fixture.h"
-
 #include "platform/mouse.h"
 #include "platform/video.h"
 

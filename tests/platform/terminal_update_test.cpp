@@ -3,7 +3,6 @@
 #include "console/terminal_update.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -146,7 +145,10 @@ TEST(TerminalUpdate, ChangedCellsGoOutInFewBytes) {
     const Case cases[] = {
         {"five equal blocks: one glyph repeated",
          xterm(),
-         {{0, 0, 0xDB, 0x07}, {0, 1, 0xDB, 0x07}, {0, 2, 0xDB, 0x07}, {0, 3, 0xDB, 0x07},
+         {{0, 0, 0xDB, 0x07},
+          {0, 1, 0xDB, 0x07},
+          {0, 2, 0xDB, 0x07},
+          {0, 3, 0xDB, 0x07},
           {0, 4, 0xDB, 0x07}},
          "\u2588\x1b[4b"},
         {"two equal blocks: cheaper as they are",
@@ -155,17 +157,17 @@ TEST(TerminalUpdate, ChangedCellsGoOutInFewBytes) {
          "\u2588\u2588"},
         {"five equal blocks without rep",
          vt100(),
-         {{0, 0, 0xDB, 0x07}, {0, 1, 0xDB, 0x07}, {0, 2, 0xDB, 0x07}, {0, 3, 0xDB, 0x07},
+         {{0, 0, 0xDB, 0x07},
+          {0, 1, 0xDB, 0x07},
+          {0, 2, 0xDB, 0x07},
+          {0, 3, 0xDB, 0x07},
           {0, 4, 0xDB, 0x07}},
          "\u2588\u2588\u2588\u2588\u2588"},
         {"a one-cell gap in the same colours is written again",
          xterm(),
          {{0, 5, 'a', 0x07}, {0, 7, 'b', 0x07}},
          "\x1b[5Ca b"},
-        {"a new colour pair in one sequence",
-         xterm(),
-         {{0, 0, 'x', 0x1E}},
-         "\x1b[1;33;44mx"},
+        {"a new colour pair in one sequence", xterm(), {{0, 0, 'x', 0x1E}}, "\x1b[1;33;44mx"},
         {"the nearer run first, then back",
          xterm(),
          {{1, 2, 'z', 0x07}, {0, 0, 'y', 0x07}},

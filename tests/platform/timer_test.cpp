@@ -1,8 +1,8 @@
-#include "machine_fixture.h"
-#include "platform/ports.h"
-#include "platform/interrupts.h"
-#include "platform/clock.h"
 #include "machine/timer.h"
+#include "machine_fixture.h"
+#include "platform/clock.h"
+#include "platform/interrupts.h"
+#include "platform/ports.h"
 
 #include <atomic>
 #include <chrono>
@@ -271,9 +271,9 @@ TEST(TimerThread, DeliversInterrupt8AndStopsWithTheMachine) {
     EXPECT_TRUE(timer::delivering());
     {
         std::unique_lock held(thread_ticks.lock);
-        ASSERT_TRUE(thread_ticks.arrived.wait_for(held, std::chrono::seconds(60), [] {
-            return thread_ticks.times.size() >= wanted;
-        })) << thread_ticks.times.size() << " ticks";
+        ASSERT_TRUE(thread_ticks.arrived.wait_for(
+            held, std::chrono::seconds(60), [] { return thread_ticks.times.size() >= wanted; }))
+            << thread_ticks.times.size() << " ticks";
         for (size_t i = 0; i < wanted; ++i) {
             EXPECT_EQ(thread_ticks.threads[i], thread_ticks.threads[0]) << "tick " << i;
             if (i > 0) {

@@ -1,9 +1,8 @@
-#include "terminal_fixture.h"
-
-#include "platform/regs.h"
-#include "console/screen.h"
 #include "audio/speaker.h"
+#include "console/screen.h"
 #include "console/teletype.h"
+#include "platform/regs.h"
+#include "terminal_fixture.h"
 
 #include <string>
 

@@ -2,7 +2,6 @@
 // driver, its error codes, the entry bytes around the play-sample call and
 // the masking of interrupt 8 there.
 #include "host_fixture.h"
-
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"

@@ -6,10 +6,10 @@
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
-#include "tonebench/driver.h"
-#include "tonebench/sound.h"
 #include "sample_bytes.h"
 #include "temp_dir.h"
+#include "tonebench/driver.h"
+#include "tonebench/sound.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,14 +4,12 @@
 // current drive.
 #pragma once
 
-#include "scripted_driver.h"
-
 #include "platform/machine.h"
-
-#include <gtest/gtest.h>
+#include "scripted_driver.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>

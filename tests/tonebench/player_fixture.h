@@ -6,7 +6,6 @@
 #include "tonebench/tonebench.h"
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <string>
 

@@ -1,10 +1,9 @@
 // getmouse: the mouse cell follows the summed motion, is clamped to the
 // grid, scrolls at the grid's top and bottom rows, stays under the
 // terminal's pointer, and fresh button presses are reported once.
-#include "player_fixture.h"
-
 #include "platform/mouse.h"
 #include "platform/regs.h"
+#include "player_fixture.h"
 
 #include <string>
 #include <vector>

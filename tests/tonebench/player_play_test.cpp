@@ -1,10 +1,9 @@
 // Playing and stopping what the highlight points at, the key table, the
 // pitch and pan keys and mouse presses, against the Sound Blaster card with
 // a recorder in front of it.
-#include "player_sound_fixture.h"
-
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "player_sound_fixture.h"
 #include "tonebench/driver.h"
 #include "tonebench/sound.h"
 
@@ -140,8 +139,8 @@ TEST_F(PlayerPlay, SpaceOnASecondSampleStopsTheFirst) {
 
 TEST_F(PlayerPlay, ANewSampleStartsCentredAndThePanKeysMoveItTheWayTheySay) {
     const struct {
-        char key;     // pressed six times on the first sample
-        int first;    // the pan the first sample was left at
+        char key;      // pressed six times on the first sample
+        int first;     // the pan the first sample was left at
         int second[2]; // '+' then '-' on the second sample
     } cases[] = {
         {'-', 4, {74, 64}},
@@ -300,9 +299,10 @@ TEST_F(PlayerPlay, AStreamedSampleEndsInSilenceNotBelowItsOwnLowestLevel) {
     write_sample(path("LONG.U8"), 70000);
     list_files();
     std::vector<float> heard;
-    platform::Registration tap = platform::audio::set_tap([&heard](const float* frames, size_t count) {
-        heard.insert(heard.end(), frames, frames + count * 2);
-    });
+    platform::Registration tap =
+        platform::audio::set_tap([&heard](const float* frames, size_t count) {
+            heard.insert(heard.end(), frames, frames + count * 2);
+        });
     press(' ');
     ASSERT_NE(spool_state, 0) << "streamed from disk";
     int steps = 0;

@@ -4,10 +4,10 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
-#include "tonebench/driver.h"
-#include "tonebench/sound.h"
 #include "sample_bytes.h"
 #include "temp_dir.h"
+#include "tonebench/driver.h"
+#include "tonebench/sound.h"
 
 #include <filesystem>
 #include <fstream>

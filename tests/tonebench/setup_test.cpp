@@ -1,7 +1,6 @@
 // Driver loading and shutdown: the order of setup's steps, the registers of
 // each call, the code of each failing step and what removal undoes.
 #include "host_fixture.h"
-
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"

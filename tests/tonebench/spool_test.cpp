@@ -1,7 +1,6 @@
 // The disk spooler: the ring's bytes against the file, the states walked by
 // the play position the scripted driver reports, and every failure.
 #include "host_fixture.h"
-
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "tonebench/driver.h"

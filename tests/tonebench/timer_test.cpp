@@ -2,7 +2,6 @@
 // driver tick and one previous handler per interrupt, and the standard rate
 // and handler back after removal.
 #include "host_fixture.h"
-
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "tonebench/driver.h"

@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "install/script/ascii_case.h"
 #include "install/script/fields.h"
 #include "product_tree.h"
 #include "tools/installset/check.h"
 #include "tools/installset/make.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using installset_test::ReadFile;

@@ -1,14 +1,13 @@
 // A product of 300 files laid out by installset-make over two floppies, then
 // installed by the installer in a pseudo-terminal, the disks swapped in the
 // drive when it asks.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <sstream>
-
 #include "harness.h"
 #include "product_tree.h"
 #include "tools/installset/make.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 

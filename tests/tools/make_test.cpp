@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <sstream>
-#include <string>
-
 #include "product_tree.h"
 #include "tools/installset/check.h"
 #include "tools/installset/make.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using installset_test::ReadFile;

@@ -1,12 +1,11 @@
 #include "product_tree.h"
 
-#include <gtest/gtest.h>
+#include "temp_dir.h"
+#include "tools/installset/make.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "tools/installset/make.h"
-#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,13 @@
 // The two programs as product makers run them: command lines, exit status,
 // report formats.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <sstream>
-#include <string>
-
 #include "harness.h"
 #include "product_tree.h"
 #include "tools/installset/make.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 

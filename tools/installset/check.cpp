@@ -1,12 +1,12 @@
 #include "tools/installset/check.h"
 
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-
 #include "install/script/settings.h"
 #include "tools/installset/check_context.h"
 #include "tools/installset/dos_name.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 

@@ -2,14 +2,14 @@
 // the media, and the list of problems found.
 #pragma once
 
+#include "install/script/install_script.h"
+#include "tools/installset/check.h"
+#include "tools/installset/media.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-
-#include "install/script/install_script.h"
-#include "tools/installset/check.h"
-#include "tools/installset/media.h"
 
 namespace installset {
 

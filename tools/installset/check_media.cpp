@@ -1,14 +1,14 @@
 // The script against the media: every file on its disk with its size, each
 // disk recognised by its tag file, the read-me files in place.
-#include <cstdio>
-#include <map>
-#include <set>
-
 #include "install/script/script_line.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "tools/installset/check_context.h"
 #include "tools/installset/dos_name.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 

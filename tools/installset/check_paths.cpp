@@ -1,13 +1,13 @@
 // The names and paths of the script: source and destination, directories,
 // files and the programs run after the installation.
-#include <cstring>
-#include <map>
-#include <set>
-
 #include "install/script/settings.h"
 #include "install/ui/prompts.h"
 #include "tools/installset/check_context.h"
 #include "tools/installset/dos_name.h"
+
+#include <cstring>
+#include <map>
+#include <set>
 
 namespace installset {
 

@@ -1,12 +1,12 @@
 // The texts of the menus and panels: present for every language the
 // language menu offers, and short enough for where they are shown.
-#include <algorithm>
-#include <cstring>
-
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/prompts.h"
 #include "tools/installset/check_context.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace installset {
 

@@ -1,11 +1,11 @@
 // installset-check [--strict] [--format=text|json] [DIR]: checks DIR's
 // INSTALL.SET and media. Exit status 0 clean (or warnings only), 1 warnings
 // only with --strict, 2 errors or a bad command line.
+#include "tools/installset/check.h"
+
 #include <cstring>
 #include <iostream>
 #include <string>
-
-#include "tools/installset/check.h"
 
 namespace {
 

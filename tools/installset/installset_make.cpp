@@ -1,13 +1,13 @@
 // installset-make SRC OUT [--disk-size BYTES] [--tag NAME] [--template FILE]:
 // an INSTALL.SET and its media from a product folder. Exit status 0, or 2
 // with every problem on standard error.
+#include "tools/installset/make.h"
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "tools/installset/make.h"
 
 namespace {
 

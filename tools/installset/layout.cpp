@@ -1,10 +1,10 @@
 #include "tools/installset/layout.h"
 
+#include "tools/installset/dos_name.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
-
-#include "tools/installset/dos_name.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,14 @@
 #include "tools/installset/make.h"
 
+#include "install/script/install_script.h"
+#include "tools/installset/dos_name.h"
+#include "tools/installset/layout.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
-
-#include "install/script/install_script.h"
-#include "tools/installset/dos_name.h"
-#include "tools/installset/layout.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,5 @@
-#include "tools/installset/check.h"
-
 #include "platform/cp437.h"
+#include "tools/installset/check.h"
 
 namespace installset {
 

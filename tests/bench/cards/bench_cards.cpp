@@ -10,23 +10,21 @@
 #include "drivers/bank_files.h"
 #include "drivers/midi_file.h"
 #include "drivers/mt32_synth.h"
+#include "platform/audio.h"
 #include "tools/demo_tune.h"
 #include "tools/render.h"
-
-#include "platform/audio.h"
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,9 +53,9 @@ struct Peer {
 
 // CPU seconds of one fluidsynth run; negative when it failed.
 double fluidsynth_run(const Peer& peer, const std::string& mid, const std::string& wav) {
-    std::vector<std::string> args{"fluidsynth", "-ni", "-q", "-F", wav, "-r",
-                                  std::to_string(platform::audio::mix_rate_hz),
-                                  "-o", "synth.polyphony=64"};
+    const std::string rate = std::to_string(platform::audio::mix_rate_hz);
+    std::vector<std::string> args{"fluidsynth",        "-ni", "-q", "-F", wav, "-r", rate, "-o",
+                                  "synth.polyphony=64"};
     args.insert(args.end(), peer.options.begin(), peer.options.end());
     args.push_back(peer.soundfont);
     args.push_back(mid);
@@ -119,8 +117,8 @@ std::vector<uint8_t> file_of(const std::vector<drivers::MidiMessage>& messages, 
     }
     delta(length_s);
     events.insert(events.end(), {0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-                              'M', 'T', 'r', 'k'};
+    std::vector<uint8_t> file{'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                              0,   0,   1,   0x01, 0xE0, 'M', 'T', 'r', 'k'};
     const auto size = static_cast<uint32_t>(events.size());
     for (int shift = 24; shift >= 0; shift -= 8) {
         file.push_back(uint8_t(size >> shift));
@@ -143,8 +141,8 @@ std::vector<uint8_t> as_general_midi(const drivers::MidiTune& tune) {
 
 // A tune of no notes: what fluidsynth spends on starting and loading.
 std::vector<uint8_t> empty_tune() {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-            'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    return {'M',  'T', 'h', 'd', 0,   0, 0, 6, 0, 0,    0,    1,    0x01,
+            0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
 }
 
 } // namespace

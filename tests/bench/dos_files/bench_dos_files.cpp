@@ -2,12 +2,11 @@
 // (2000 names, a quarter of them not 8.3): the directory search, opening a
 // name in another case or through its alias, and copying a file in 64 KiB
 // pieces through handles as the installer does.
-#include <benchmark/benchmark.h>
-
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +28,8 @@ class Scratch {
                                                 : "s" + std::to_string(i) + ".u8";
             std::ofstream(root_ / name) << name;
         }
-        std::ofstream(root_ / "big.bin", std::ios::binary) << std::string(size_t{8} * 1024 * 1024, 'x');
+        std::ofstream(root_ / "big.bin", std::ios::binary)
+            << std::string(size_t{8} * 1024 * 1024, 'x');
         platform::drives::map('D', root_.string());
         dos_setdrive(4, nullptr);
     }

@@ -9,14 +9,13 @@
 #include "drivers/mixer.h"
 #include "drivers/sample_header.h"
 #include "drivers/sequencer.h"
-#include "tools/demo_tune.h"
-
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
+#include "tools/demo_tune.h"
 
 #include <algorithm>
 #include <atomic>

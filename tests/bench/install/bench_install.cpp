@@ -7,8 +7,7 @@
 //   4. the CPU used while the main menu waits 10 seconds for a key (the aim:
 //      under 1% of a core).
 // BENCH_INSTALL_SCALE=n divides the file counts by n for a quick look.
-#include <sys/resource.h>
-#include <unistd.h>
+#include "harness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +17,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "harness.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -1,12 +1,11 @@
 // Reading a 10,000-line INSTALL.SET that uses every kind of command.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-
 #include "install/script/install_script.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 

@@ -3,13 +3,12 @@
 // ScreenBuffer, and copying it to the text page. The menu runner does this
 // after every key that moves the highlight; the terminal then sends only the
 // cells that changed.
-#include <benchmark/benchmark.h>
-
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
 #include "platform/machine.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>

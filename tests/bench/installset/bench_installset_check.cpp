@@ -1,16 +1,15 @@
 // installset-check on a 10,000-line INSTALL.SET whose 1,024 files lie on the
 // media beside it. The budget is 50 ms a check.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
+#include "tools/installset/check.h"
+#include "tools/installset/make.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
-
-#include "tools/installset/check.h"
-#include "tools/installset/make.h"
 
 namespace fs = std::filesystem;
 

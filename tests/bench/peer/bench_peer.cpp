@@ -17,22 +17,21 @@
 #include "harness.h"
 #include "sample_bytes.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -396,8 +395,8 @@ MenuRound OurMenu(const fs::path& cd, const fs::path& c) {
 e2e::Launch PeerMenu(const std::string& program) {
     e2e::Launch launch;
     launch.program = "/usr/bin/" + program;
-    launch.args = {"--menu", "Choose the product's language", "12", "40", "2",
-                   "1",      "English",                       "2",  "Deutsch"};
+    launch.args = {"--menu", "Choose the product's language", "12", "40", "2", "1", "English", "2",
+                   "Deutsch"};
     return launch;
 }
 
@@ -535,8 +534,8 @@ Updates ReadTrace(const fs::path& log, const std::string& after = {},
     bool in_update = false;
     bool counting = after.empty();
     for (std::string line; std::getline(in, line);) {
-        const bool terminal_write =
-            line.find("write(") != std::string::npos && line.find("</dev/pts/") != std::string::npos;
+        const bool terminal_write = line.find("write(") != std::string::npos &&
+                                    line.find("</dev/pts/") != std::string::npos;
         if (!terminal_write) {
             in_update = false;
             continue;
@@ -569,7 +568,8 @@ Updates ReadTrace(const fs::path& log, const std::string& after = {},
 e2e::Launch Traced(const fs::path& log, const std::vector<std::string>& command) {
     e2e::Launch launch;
     launch.program = "/usr/bin/strace";
-    launch.args = {"-f", "-y", "-qq", "-s", "100000", "-e", "signal=none", "-o", log.string(), "--"};
+    launch.args = {"-f", "-y",          "-qq", "-s",         "100000",
+                   "-e", "signal=none", "-o",  log.string(), "--"};
     launch.args.insert(launch.args.end(), command.begin(), command.end());
     return launch;
 }
@@ -609,8 +609,7 @@ void ProgressFigures(const fs::path& root) {
         launch.program = "/bin/sh";
         launch.args = {"-c", "for i in $(seq 0 100); do echo $i; sleep 0.01; done | "
                              "strace -f -y -qq -s 0 -e signal=none -o '" +
-                                 peer_log.string() +
-                                 "' whiptail --gauge 'Copying' 8 60 0"};
+                                 peer_log.string() + "' whiptail --gauge 'Copying' 8 60 0"};
         e2e::Terminal term(launch);
         term.wait_exit(std::chrono::seconds(60));
     }
@@ -618,8 +617,7 @@ void ProgressFigures(const fs::path& root) {
     const Updates ours = ReadTrace(our_log, "Installing", "Complete");
     const Updates peer = ReadTrace(peer_log);
     printf("%-34s ours %9.1f B, %.2f write()s per update (%zu updates)\n",
-           "progress step (median update)", ours.median_bytes, ours.writes_per_update,
-           ours.count);
+           "progress step (median update)", ours.median_bytes, ours.writes_per_update, ours.count);
     printf("%-34s ours %9.1f B, %.2f write()s per update (%zu updates)\n",
            "whole run (median update)", ours_all.median_bytes, ours_all.writes_per_update,
            ours_all.count);

@@ -3,10 +3,9 @@
 #include "harness.h"
 #include "temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -16,9 +15,7 @@ namespace fs = std::filesystem;
 // A fresh directory for C:, removed at the end.
 class CDrive {
   public:
-    CDrive() {
-        path_ = test_helpers::make_temp_dir("demo_cd_c_").string();
-    }
+    CDrive() { path_ = test_helpers::make_temp_dir("demo_cd_c_").string(); }
     ~CDrive() { fs::remove_all(path_); }
     CDrive(const CDrive&) = delete;
     CDrive& operator=(const CDrive&) = delete;
@@ -124,8 +121,8 @@ TEST(DemoCd, A24RowTerminalShowsTheNoticeUntilTheWindowGrows) {
     term.press(e2e::Key::Down);
     term.press(e2e::Key::Enter);
     term.resize(25, 80);
-    ASSERT_TRUE(term.wait_for_text("TONEBENCH installieren")) << "Deutsch, chosen while waiting"
-                                                              << term.dump();
+    ASSERT_TRUE(term.wait_for_text("TONEBENCH installieren"))
+        << "Deutsch, chosen while waiting" << term.dump();
     EXPECT_FALSE(term.contains("enlarge")) << term.dump();
     term.press(e2e::Key::Escape);
     ASSERT_TRUE(term.wait_for_text("Ja, jetzt beenden")) << term.dump();

@@ -2,11 +2,10 @@
 // pseudo-terminal and the emulated screen is read back cell by cell.
 #include "harness.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>

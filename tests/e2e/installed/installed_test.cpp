@@ -3,10 +3,9 @@
 #include "harness.h"
 #include "temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 
@@ -26,8 +25,8 @@ class Installed : public ::testing::Test {
         empty = root / "empty";
         fs::create_directory(empty);
         const std::string command = std::string("\"") + CMAKE_COMMAND + "\" --install \"" +
-                                    BUILD_DIR + "\" --prefix \"" + prefix.string() +
-                                    "\" > \"" + (root / "install.log").string() + "\" 2>&1";
+                                    BUILD_DIR + "\" --prefix \"" + prefix.string() + "\" > \"" +
+                                    (root / "install.log").string() + "\" 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     void TearDown() override { fs::remove_all(root); }
@@ -70,7 +69,8 @@ TEST_F(Installed, TheLayoutPutsEachFileInItsPlaceAndNoInstallOnThePath) {
         SCOPED_TRACE(f.path.string());
         const fs::path path = prefix / f.path;
         ASSERT_TRUE(fs::is_regular_file(path));
-        const bool executable = (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+        const bool executable =
+            (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
         EXPECT_EQ(executable, f.executable);
     }
     // The CD template's programs are the installed ones, linked.

@@ -5,12 +5,11 @@
 #include "sample_bytes.h"
 #include "temp_dir.h"
 
-#include <gtest/gtest.h>
-
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -549,7 +548,8 @@ TEST(PlayerE2e, TheGridFillsTheTerminalsRows) {
         snprintf(scrolled_in, sizeof scrolled_in, "N%03d.U8", (last_row - 1) * 5);
         ASSERT_TRUE(term.wait_until([&] {
             return term.text(0, last_row, 7) == scrolled_in && highlight_at(term, 0, last_row);
-        })) << rows << term.dump();
+        })) << rows
+            << term.dump();
         EXPECT_FALSE(term.contains("enlarge")) << rows;
         term.press(e2e::Key::Escape);
         EXPECT_EQ(term.wait_exit(), 0) << rows;
@@ -578,8 +578,7 @@ TEST(PlayerE2e, CtrlZGivesTheTerminalBackAndContinuingTakesItAgain) {
     term.send("\x1a");
     ASSERT_TRUE(term.wait_until([&] { return term.restored(); })) << term.dump();
     EXPECT_FALSE(term.mouse_reporting());
-    ASSERT_TRUE(term.wait_until([&] { return process_state(term.pid()) == 'T'; }))
-        << "stopped";
+    ASSERT_TRUE(term.wait_until([&] { return process_state(term.pid()) == 'T'; })) << "stopped";
     term.signal(SIGCONT);
     ASSERT_TRUE(term.wait_until([&] {
         return term.alternate_screen() && term.mouse_reporting() &&

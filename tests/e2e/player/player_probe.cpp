@@ -5,9 +5,8 @@
 //   screen <cells of the player's rows that are not a blank in attribute 7>
 //   polls <position polls while streaming> longest_gap_us <us> median_gap_us <us>
 //   p99_gap_us <us>
-#include "player_driver_log.h"
-
 #include "platform/startup.h"
+#include "player_driver_log.h"
 #include "tonebench/tonebench.h"
 
 #include <algorithm>

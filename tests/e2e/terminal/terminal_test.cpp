@@ -3,10 +3,9 @@
 #include "harness.h"
 #include "temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -127,8 +126,7 @@ TEST(TerminalScreen, AProgressStepIsShortAndShowsEveryCell) {
     // carriage return and line feed and a column move, shorter than an
     // absolute move; the pen's two colours in one sequence, one glyph, and
     // the terminal repeats it five times.
-    EXPECT_EQ(term.output().substr(before),
-              " 103\x1b[18;6H2\r\n\x1b[17G\x1b[93;44m\u2588\x1b[5b");
+    EXPECT_EQ(term.output().substr(before), " 103\x1b[18;6H2\r\n\x1b[17G\x1b[93;44m\u2588\x1b[5b");
     for (int column = 10; column < 22; ++column) {
         EXPECT_EQ(term.cell(column, 18).text, "\u2588") << "column " << column;
         EXPECT_EQ(term.cell(column, 18).attribute(), 0x1E) << "column " << column;

@@ -40,9 +40,9 @@ void lay_out_drives() {
     std::filesystem::create_directories(scratch / "c" / "Games" / "Prod");
     std::filesystem::create_directories(scratch / "d" / "sub dir");
     std::filesystem::create_directories(scratch / "outside");
-    for (const char* name : {"d/Readme.txt", "d/longfilename.text", "d/sub dir/a.u8",
-                             "c/Games/Prod/x.exe", "d/SB1.SND", "secret.txt",
-                             "outside/secret.txt"}) {
+    for (const char* name :
+         {"d/Readme.txt", "d/longfilename.text", "d/sub dir/a.u8", "c/Games/Prod/x.exe",
+          "d/SB1.SND", "secret.txt", "outside/secret.txt"}) {
         std::ofstream(scratch / name) << name;
     }
     const std::pair<const char*, std::filesystem::path> links[] = {

@@ -1,15 +1,15 @@
 // Feeds arbitrary bytes to the INSTALL.SET reader as the script and checks
 // that what it stores stays within the record's limits, and that a refusal's
 // message holds no control character but its line breaks.
+#include "install/script/install_script.h"
+#include "install/script/macros.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-#include "install/script/install_script.h"
-#include "install/script/macros.h"
 
 namespace {
 

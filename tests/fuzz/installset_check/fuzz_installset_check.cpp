@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to installset-check as INSTALL.SET, on a CD of two
 // files and on two disks, and checks that each problem names a line of the
 // script and says something.
-#include <stdlib.h>
+#include "tools/installset/check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
-
-#include "tools/installset/check.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,6 @@
 // Feeds arbitrary bytes to the read-me viewer as the read-me file: it is
 // loaded from a drive, paged through and drawn, and every line it keeps fits
 // its row of the screen.
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
-
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/settings.h"
@@ -18,6 +10,14 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/machine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 

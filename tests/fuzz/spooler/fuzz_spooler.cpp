@@ -3,13 +3,12 @@
 // little-endian position per poll, then the sample file itself. Whatever
 // the file says, the spooler writes only inside its ring, keeps its state
 // within the table and ends every spool cleanly.
-#include "scripted_driver.h"
-
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "scripted_driver.h"
 #include "tonebench/driver.h"
 
 #include <algorithm>

@@ -1,20 +1,18 @@
 // The copy as the user's files see it: all or nothing, never over its own
 // source, never through a link, with the source's modification time.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine_fixture.h"
+#include "install/engine/engine.h"
+#include "install/script/settings.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
-
-#include "engine_fixture.h"
-#include "install/engine/engine.h"
-#include "install/script/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +48,9 @@ TEST_F(EngineTest, AnInstalledFileKeepsTheSourcesModificationTimeAndNothingTempo
     MeasureInstallSize();
     ASSERT_EQ(RunInstallation(), 0);
     EXPECT_EQ(fs::last_write_time(c_dir / "PROD/A.DAT"), old_time);
-    EXPECT_EQ(fs::last_write_time(c_dir / "PROD/B.DAT"),
-              fs::last_write_time(d_dir / "SRC/B.DAT"));
-    EXPECT_EQ(Listing(c_dir), "PROD\nPROD/A.DAT\nPROD/B.DAT\nPROD/CD_DRIVE.TXT\nPROD/LANGUAGE.TXT\n");
+    EXPECT_EQ(fs::last_write_time(c_dir / "PROD/B.DAT"), fs::last_write_time(d_dir / "SRC/B.DAT"));
+    EXPECT_EQ(Listing(c_dir),
+              "PROD\nPROD/A.DAT\nPROD/B.DAT\nPROD/CD_DRIVE.TXT\nPROD/LANGUAGE.TXT\n");
 }
 
 TEST_F(EngineTest, AFailedRunLeavesNoPartFileAndNoMarkersOfAnEarlierRun) {

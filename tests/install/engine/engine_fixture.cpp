@@ -1,11 +1,5 @@
 #include "engine_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
 #include "install/engine/engine.h"
 #include "install/script/install_script.h"
 #include "install/script/settings.h"
@@ -15,6 +9,12 @@
 #include "platform/drives.h"
 #include "platform/mouse.h"
 #include "temp_dir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 const char* const base_script = R"(SOURCEDIR "\SRC\"
 DESTDIR "C:\PROD\"

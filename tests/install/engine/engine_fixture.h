@@ -5,10 +5,9 @@
 #include "platform/machine.h"
 #include "platform/registration.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 

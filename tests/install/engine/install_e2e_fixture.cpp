@@ -1,4 +1,5 @@
 #include "install_e2e_fixture.h"
+
 #include "temp_dir.h"
 
 #include <algorithm>

@@ -2,14 +2,13 @@
 // CD that the test lays out (D:), installing to a fresh directory (C:).
 #pragma once
 
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "harness.h"
 
 class InstallE2eTest : public ::testing::Test {
   protected:

@@ -1,11 +1,10 @@
 // The installer end to end, in a pseudo-terminal.
-#include <gtest/gtest.h>
+#include "install_e2e_fixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "install_e2e_fixture.h"
 
 namespace {
 

@@ -4,22 +4,20 @@
 // failure wherever the run did not install exactly what the script lists.
 // Rows that need a mount run as root (as in CI) and skip with a message
 // elsewhere.
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "install_e2e_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <signal.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
-
-#include "install_e2e_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +39,7 @@ struct Row {
     std::string script; // after the base script
     std::function<void(FaultTableTest&)> arrange;
     Outcome outcome;
-    std::string message; // shown at the end
+    std::string message;                     // shown at the end
     std::vector<std::string> installed = {}; // for complete: the files under \SRC\ and C:\PROD\ .
     Action action = Action::install;
     bool needs_root = false;
@@ -171,8 +169,8 @@ class FaultTableTest : public InstallE2eTest, public testing::WithParamInterface
         if (row.outcome == Outcome::fatal) {
             return ExitedWith(255, row.message);
         }
-        const char* end = row.outcome == Outcome::failed ? "Installation failed"
-                                                         : "Installation complete";
+        const char* end =
+            row.outcome == Outcome::failed ? "Installation failed" : "Installation complete";
         for (int answers = 0; answers < 40; ++answers) {
             term->wait_until([&] {
                 return term->contains("Installation failed") ||
@@ -280,6 +278,7 @@ std::string Sized(size_t bytes) {
     return text;
 }
 
+// clang-format off
 const Row rows[] = {
     {"DestinationIsTheSource", "DESTDIR \"D:\\SRC\\\"\nFILENAME 1 \"A.DAT\" ?\n",
      [](FaultTableTest& t) {
@@ -399,6 +398,7 @@ const Row rows[] = {
     {"EscapeSequencesInAName", "FILENAME 1 \"\x1b]0;owned\x07\x1b[2J\\..\\X\" ?\n", nullptr,
      Outcome::fatal_at_start, "Unsafe path '\\x1B]0;owned\\x07\\x1B[2J\\..\\X'"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultTableTest, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) {
@@ -414,9 +414,8 @@ TEST_F(InstallE2eTest, ASignalMidCopyLeavesNeitherATemporaryFileNorAPartOfTheFil
     Start();
     ASSERT_TRUE(ChooseEnglish());
     term->press(e2e::Key::Enter);
-    term->wait_until([&] {
-        return term->contains("Copying 'BIG.BIN'") || term->contains("Continue anyway?");
-    });
+    term->wait_until(
+        [&] { return term->contains("Copying 'BIG.BIN'") || term->contains("Continue anyway?"); });
     if (term->contains("Continue anyway?")) {
         term->press(e2e::Key::Enter);
     }

@@ -1,15 +1,13 @@
 // The installer on file systems that fail: a destination that fills up or is
 // read-only, a source that goes away. Mounting needs root (as in CI); the
 // tests skip with a message elsewhere.
-#include <gtest/gtest.h>
-
-#include <sys/mount.h>
-#include <unistd.h>
+#include "install_e2e_fixture.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "install_e2e_fixture.h"
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The installation run on real host directories standing for C: and D:.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
 #include "engine_fixture.h"
 #include "install/engine/engine.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "platform/console.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,15 +1,14 @@
 // The product launch and the installed programs.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "engine_fixture.h"
 #include "install/engine/engine.h"
 #include "install/script/settings.h"
 #include "platform/files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
 
 TEST_F(EngineTest, RunProgramsRunInOrderInTheDestinationWhateverTheirExitStatus) {
     ReadScript("DESTDIR \"C:\\GAMES\\PROD\\\"\n"

@@ -1,13 +1,12 @@
 // Progress bars and the texts the run rewrites.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "engine_fixture.h"
 #include "install/engine/engine.h"
 #include "install/engine/engine_text.h"
 #include "install/script/settings.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

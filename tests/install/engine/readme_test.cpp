@@ -1,13 +1,12 @@
 // The read-me viewer: loading and paging.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "engine_fixture.h"
 #include "install/engine/engine.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "platform/console.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

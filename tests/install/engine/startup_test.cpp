@@ -1,16 +1,15 @@
 // Start-up: the switch check and the title line.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
 #include "engine_fixture.h"
 #include "install/engine/engine.h"
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "install/script/colours.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "install/script/install_script.h"
 #include "script_run.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -96,16 +95,11 @@ TEST_F(ScriptLimitsTest, NamesThatLeaveTheirDirectoryAreRefused) {
         bool readme_too; // the read-me may climb: it is only read
     };
     const Name names[] = {
-        {R"(\AUTOEXEC.BAT)", true},
-        {"/etc/passwd", true},
-        {R"(C:\AUTOEXEC.BAT)", true},
-        {"c:AUTOEXEC.BAT", true},
-        {R"(..\X)", false},
-        {R"(DATA\..\..\X)", false},
-        {"DATA/../X", false},
-        {"..", false},
-        {R"(DATA\..)", false},
-        {R"(\)", true},
+        {R"(\AUTOEXEC.BAT)", true},   {"/etc/passwd", true},
+        {R"(C:\AUTOEXEC.BAT)", true}, {"c:AUTOEXEC.BAT", true},
+        {R"(..\X)", false},           {R"(DATA\..\..\X)", false},
+        {"DATA/../X", false},         {"..", false},
+        {R"(DATA\..)", false},        {R"(\)", true},
     };
     for (const std::string& command : commands) {
         for (const auto& [name, readme_too] : names) {
@@ -180,8 +174,8 @@ TEST_F(ScriptLimitsTest, NumbersPastThirtyTwoBitsAreRefusedNotWrapped) {
             << "line: " << c.line;
         EXPECT_EQ(s.file_count, 0u) << c.line;
     }
-    const ScriptRun run = ReadScript(DosLines({R"(FILENAME 1 "A.DAT" 4294967295)",
-                                               R"(FILENAME 1 "B.DAT" 0xFFFFFFFF)"}));
+    const ScriptRun run = ReadScript(
+        DosLines({R"(FILENAME 1 "A.DAT" 4294967295)", R"(FILENAME 1 "B.DAT" 0xFFFFFFFF)"}));
     ASSERT_EQ(run.result, 0) << run.message;
     EXPECT_EQ(s.files[0].size, 4294967295u);
     EXPECT_EQ(s.files[1].size, 4294967295u);

@@ -1,17 +1,16 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "install/script/install_script.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/machine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "install/script/install_script.h"
-#include "platform/drives.h"
-#include "platform/files.h"
-#include "platform/machine.h"
+#include <unistd.h>
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "install/script/script_line.h"
 
 #include <cstdio>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "install/script/script_line.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "script_run.h"
 
-#include <gtest/gtest.h>
+#include "install/script/install_script.h"
 
 #include <cstdio>
-
-#include "install/script/install_script.h"
+#include <gtest/gtest.h>
 
 ScriptRun ReadScript(const std::string& script) {
     FILE* file = std::tmpfile();

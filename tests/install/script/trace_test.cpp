@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <memory>
-#include <string>
-
 #include "install/script/install_script.h"
 #include "script_run.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -1,13 +1,12 @@
 // CriticalErrorHandler: the panels, the answers and the UI state put back.
-#include "retrace_script.h"
-#include "ui_fixture.h"
-
 #include "install/script/settings.h"
 #include "install/ui/prompts.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/mouse.h"
+#include "retrace_script.h"
+#include "ui_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +86,8 @@ TEST_F(CriticalErrorTest, AnErrorOnTheDestinationsDriveShowsTheDestinationsPanel
         {"\\PROD\\", 0x0002, &read_error_panel},
     };
     for (const Case& c : cases) {
-        std::snprintf(install_settings.dest_dir, sizeof install_settings.dest_dir, "%s", c.dest_dir);
+        std::snprintf(install_settings.dest_dir, sizeof install_settings.dest_dir, "%s",
+                      c.dest_dir);
         Seen seen;
         EXPECT_EQ(Handle(c.device_error, "i", &seen), HARDERR_IGNORE);
         EXPECT_EQ(seen.panel, c.panel) << c.dest_dir << " " << std::hex << c.device_error;

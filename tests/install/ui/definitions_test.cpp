@@ -2,7 +2,6 @@
 #include "install/ui/menus.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -1,11 +1,10 @@
 // EditDestination: key sequences against the path they leave in dest_dir
 // and in the field (text 37).
-#include "retrace_script.h"
-#include "ui_fixture.h"
-
 #include "install/ui/prompts.h"
 #include "platform/console.h"
 #include "platform/mouse.h"
+#include "retrace_script.h"
+#include "ui_fixture.h"
 
 #include <cstring>
 #include <string>

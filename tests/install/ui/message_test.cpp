@@ -1,9 +1,8 @@
 // ShowMessage: the panel alone, a key, the settle and the state put back.
-#include "retrace_script.h"
-#include "ui_fixture.h"
-
 #include "platform/console.h"
 #include "platform/mouse.h"
+#include "retrace_script.h"
+#include "ui_fixture.h"
 
 namespace {
 

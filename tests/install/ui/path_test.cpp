@@ -1,9 +1,8 @@
 // ValidatePath, InsertChar and DeleteChar.
 #include "install/ui/prompts.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 TEST(ValidatePath, FormsOfADestinationPath) {

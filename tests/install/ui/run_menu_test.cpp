@@ -1,10 +1,9 @@
 // RunMenu driven by queued keys and a scripted mouse.
-#include "retrace_script.h"
-#include "ui_fixture.h"
-
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
+#include "retrace_script.h"
+#include "ui_fixture.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,6 @@
 // The ScreenBuffer primitives, cell by cell.
-#include "ui_fixture.h"
-
 #include "platform/memory.h"
+#include "ui_fixture.h"
 
 #include <cstring>
 #include <string>

@@ -6,12 +6,10 @@
 #include "install/script/settings.h"
 #include "install/ui/menus.h"
 #include "install/ui/screen.h"
-
 #include "platform/machine.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 
 class UiTest : public ::testing::Test {

@@ -1,9 +1,8 @@
 // The video mode calls: taking the screen and giving it back.
-#include "ui_fixture.h"
-
 #include "platform/memory.h"
 #include "platform/regs.h"
 #include "platform/video.h"
+#include "ui_fixture.h"
 
 namespace {
 
