@@ -5,13 +5,15 @@
 # (the tests under ThreadSanitizer),
 # make bench (benchmarks), make clang (a clang build with warnings as errors),
 # make tidy (clang-tidy on the project's sources, failing on any finding),
+# make format (.clang-format applied to our C++ files; make format-check
+# changes nothing and fails on a file laid out otherwise),
 # make release (a packager's Release build without tests), make package (the
 # Debian package, checked by lintian).
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test sanitize tsan clang tidy release package bench fuzz demo player clean
+.PHONY: all setup build test sanitize tsan clang tidy format format-check release package bench fuzz demo player clean
 
 all: build
 
@@ -53,6 +55,13 @@ clang: setup
 # database (tools/tidy.sh); any finding fails.
 tidy: build
 	tools/tidy.sh $(BUILD) $(JOBS)
+
+# .clang-format on every C++ file of ours (tools/format.sh).
+format: setup
+	tools/format.sh
+
+format-check: setup
+	tools/format.sh --check
 
 # A packager's build: Release (-O3) with g++, warnings reported but not
 # errors, no tests.
