@@ -1,8 +1,8 @@
 // The machine: one object that owns every service of the platform (memory,
 // the interrupt controller and its vectors, the timer, the clock, audio,
-// ports, input) and starts and stops them in one order. The DOS-style calls
-// the programs make (int386, outp, dos_open, kbhit...) act on the current
-// machine: the one alive. There is one at a time.
+// ports, input, mouse, speaker) and starts and stops them in one order.
+// The DOS-style calls the programs make (int386, outp, dos_open, kbhit...)
+// act on the current machine: the one alive. There is one at a time.
 //
 // The host back-ends are chosen when the machine is made. A program gets
 // the host's own (dos_startup makes its machine); a test makes one in a
@@ -25,14 +25,22 @@ struct Backends {
     // The sound device when one opens (else the null output), or the null
     // output always: the mix is consumed by the clock, nothing is heard.
     enum class AudioOutput { device, null };
+    // The mouse (interrupt 0x33): the terminal's own mouse reporting (there
+    // when the terminal reports the mouse), a mouse the test moves
+    // (mouse::set_scripted), or none. A choice apart from Input: scripted
+    // keys come with or without a mouse, and a terminal's keys with its
+    // mouse or with none.
+    enum class Mouse { terminal, scripted, none };
 
     Clock clock = Clock::system;
     Input input = Input::terminal;
     AudioOutput audio = AudioOutput::device;
+    Mouse mouse = Mouse::terminal;
 
-    // A manual clock at zero, scripted keys, the null output.
-    static constexpr Backends for_tests() {
-        return {Clock::manual, Input::scripted, AudioOutput::null};
+    // A manual clock at zero, scripted keys, the null output and, unless
+    // the test asks for a scripted one, no mouse.
+    static constexpr Backends for_tests(Mouse mouse = Mouse::none) {
+        return {Clock::manual, Input::scripted, AudioOutput::null, mouse};
     }
 };
 

@@ -1,9 +1,11 @@
 #include "audio/speaker.h"
 
 #include "console/terminal_writer.h"
+#include "machine/parts.h"
 #include "platform/audio.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace platform::speaker {
 namespace {
@@ -33,44 +35,58 @@ class Tone : public audio::Source {
     double phase_ = 0; // the audio thread's alone
 };
 
+} // namespace
+
+// Power-on: the gate closed, no beep yet. The ports change the speaker
+// from the main line and from a timer handler, so what they change is
+// under the speaker's lock, held while the tone is attached or detached
+// (the audio output never calls back here); the audio thread renders the
+// tone, which keeps its frequency atomic.
 struct State {
+    std::mutex lock;
     bool on = false;
-    int beeps = 0;
+    std::atomic<int> beeps{0};
     Tone tone;
     Registration tone_attachment; // after the tone: it ends before the tone goes
 };
 
-// At namespace scope, so that it outlives the exit handlers registered
-// while the program runs.
-State instance;
-
-State& state() {
-    return instance;
+Part<State> power_on() {
+    return Part<State>(new State);
 }
 
-void stop_tone() {
-    state().tone_attachment.reset();
+namespace {
+
+State& state() {
+    return *machine().parts().speaker;
 }
 
 } // namespace
 
 void change(bool on, unsigned frequency_hz) {
     State& s = state();
-    s.tone.set_frequency(frequency_hz);
-    // A beep starts when the gate opens; a new frequency while it sounds, or
-    // the gate closing, is not a new beep.
-    if (on && !s.on) {
-        ++s.beeps;
-        s.tone_attachment = audio::attach(s.tone);
-        if (!audio::device_open()) {
-            // No sound device: the terminal's bell stands in for the tone.
-            stop_tone();
-            terminal_writer::ring_bell();
+    bool bell = false;
+    {
+        const std::lock_guard held(s.lock);
+        s.tone.set_frequency(frequency_hz);
+        // A beep starts when the gate opens; a new frequency while it
+        // sounds, or the gate closing, is not a new beep.
+        if (on && !s.on) {
+            ++s.beeps;
+            s.tone_attachment = audio::attach(s.tone);
+            if (!audio::device_open()) {
+                // No sound device: the terminal's bell stands in for the
+                // tone.
+                s.tone_attachment.reset();
+                bell = true;
+            }
+        } else if (!on) {
+            s.tone_attachment.reset();
         }
-    } else if (!on) {
-        stop_tone();
+        s.on = on;
     }
-    s.on = on;
+    if (bell) {
+        terminal_writer::ring_bell();
+    }
 }
 
 void ring() {
@@ -79,7 +95,13 @@ void ring() {
 }
 
 int beeps() {
-    return state().beeps;
+    return state().beeps.load();
 }
 
 } // namespace platform::speaker
+
+namespace platform {
+template <> void Discard<speaker::State>::operator()(speaker::State* state) const {
+    delete state;
+}
+} // namespace platform

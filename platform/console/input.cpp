@@ -41,10 +41,42 @@ constexpr size_t read_limit = 4096;
 // carry the pointer's cell, so dropping the oldest loses no motion.
 constexpr size_t mouse_report_limit = 1024;
 
+// The wake pipe's write end as the signal handlers reach it. A handler
+// cannot walk the machine's parts, which may be changing as it runs: the
+// input part puts its pipe here while it lives, and takes it back before
+// it closes the pipe, waiting for a handler that is writing to it. (The
+// one machine alive at a time has the one pipe.)
+std::atomic<int> signal_wake_fd{-1};
+std::atomic<int> signal_writers{0};
+
 } // namespace
 
 struct State {
-    explicit State(Backends::Input kind) : scripted(kind == Backends::Input::scripted) {}
+    // A signal that must end a wait (a resize) writes a byte into the wake
+    // pipe; the wait watches it beside standard input, so a signal that
+    // comes just before the wait begins still ends it. Only with the
+    // terminal's keys: nothing waits for scripted ones.
+    explicit State(Backends::Input kind) : scripted(kind == Backends::Input::scripted) {
+        int fds[2];
+        if (!scripted && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            wake_read_fd = fds[0];
+            wake_write_fd = fds[1];
+            signal_wake_fd.store(wake_write_fd);
+        }
+    }
+    ~State() {
+        if (wake_write_fd < 0) {
+            return;
+        }
+        signal_wake_fd.store(-1);
+        while (signal_writers.load() != 0) {
+            std::this_thread::yield();
+        }
+        close(wake_write_fd);
+        close(wake_read_fd);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     keys::Decoder decoder;
     const bool scripted;
@@ -54,6 +86,8 @@ struct State {
     uint64_t work_at_previous_poll = 0;
     unsigned idle_run = 0;
     uint64_t idle_waits = 0;
+    int wake_read_fd = -1;
+    int wake_write_fd = -1;
 };
 
 Part<State> power_on(Backends::Input kind) {
@@ -110,38 +144,22 @@ void poll() {
 
 namespace {
 
-// A signal that must end a wait (a resize) writes a byte here; the wait
-// watches it beside standard input, so a signal that comes just before the
-// wait begins still ends it.
-std::atomic<int> wake_write_fd{-1};
-int wake_read_fd = -1;
-
-void open_wake_pipe() {
-    if (wake_read_fd >= 0) {
-        return;
-    }
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return;
-    }
-    wake_read_fd = fds[0];
-    wake_write_fd = fds[1];
-}
-
-void drain_wake_pipe() {
+void drain_wake_pipe(const State& s) {
     uint8_t bytes[64];
-    while (read(wake_read_fd, bytes, sizeof bytes) > 0) {
+    while (read(s.wake_read_fd, bytes, sizeof bytes) > 0) {
     }
 }
 
 } // namespace
 
 void interrupt_wait() {
-    const int fd = wake_write_fd.load();
+    ++signal_writers;
+    const int fd = signal_wake_fd.load();
     const uint8_t byte = 1;
     if (fd >= 0 && write(fd, &byte, 1) < 0) {
         // The pipe is full: a wake-up is waiting already.
     }
+    --signal_writers;
 }
 
 uint64_t idle_waits() {
@@ -180,14 +198,13 @@ void wait(uint64_t timeout_us) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(wait_us, idle_sleep_us)));
         return;
     }
-    open_wake_pipe();
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_fd, POLLIN, 0}};
-    const nfds_t watched = wake_read_fd >= 0 ? 2 : 1;
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {s.wake_read_fd, POLLIN, 0}};
+    const nfds_t watched = s.wake_read_fd >= 0 ? 2 : 1;
     const timespec t{static_cast<time_t>(wait_us / 1000000),
                      static_cast<long>(wait_us % 1000000) * 1000};
     ppoll(p, watched, wait_us == forever ? nullptr : &t, nullptr);
     if (watched == 2 && (p[1].revents & POLLIN)) {
-        drain_wake_pipe();
+        drain_wake_pipe(s);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "console/mouse_state.h"
 #include "console/screen.h"
 #include "console/terminal_writer.h"
+#include "machine/parts.h"
 
 #include <array>
 #include <deque>
@@ -18,9 +19,15 @@ constexpr size_t pending_limit = 64;
 constexpr unsigned left_bit = 1, right_bit = 2, middle_bit = 4;
 constexpr std::array<unsigned, 3> button_bits = {left_bit, right_bit, middle_bit};
 
-struct State {
-    bool scripted = false;
-    bool scripted_present = false;
+} // namespace
+
+// Power-on: no report read yet, no button down. A scripted mouse's pointer
+// starts at the top left corner, where the motion counts from.
+struct mouse::State {
+    explicit State(Backends::Mouse mouse)
+        : kind(mouse), known(mouse == Backends::Mouse::scripted), has_origin(known) {}
+
+    const Backends::Mouse kind;
     bool known = false; // the pointer's cell is known (after the first report)
     int column = 0;
     int row = 0;
@@ -36,16 +43,24 @@ struct State {
     std::array<mouse_state::Releases, 3> releases{};
 };
 
-// At namespace scope, so that it outlives the exit handlers registered
-// while the program runs.
-State instance;
+Part<mouse::State> mouse::power_on(Backends::Mouse kind) {
+    return Part<State>(new State(kind));
+}
 
-State& state() {
-    return instance;
+template <> void Discard<mouse::State>::operator()(mouse::State* state) const {
+    delete state;
+}
+
+namespace {
+
+// The mouse is the main line's alone: only the driver (interrupt 0x33)
+// reads and moves it.
+mouse::State& state() {
+    return *machine().parts().mouse;
 }
 
 void move_to(int column, int row) {
-    State& s = state();
+    mouse::State& s = state();
     s.known = true;
     s.column = column;
     s.row = row;
@@ -60,7 +75,7 @@ void move_to(int column, int row) {
 }
 
 void note_release(unsigned before, unsigned after, int column, int row) {
-    State& s = state();
+    mouse::State& s = state();
     for (size_t i = 0; i < button_bits.size(); ++i) {
         if ((before & button_bits[i]) && !(after & button_bits[i])) {
             ++s.releases[i].count;
@@ -71,7 +86,7 @@ void note_release(unsigned before, unsigned after, int column, int row) {
 }
 
 void set_buttons(unsigned buttons, int column, int row) {
-    State& s = state();
+    mouse::State& s = state();
     if (buttons == s.latest) {
         return;
     }
@@ -107,6 +122,11 @@ namespace mouse_state {
 
 void poll() {
     input::idle_poll();
+    // Only the terminal's mouse reads the terminal's reports; with any other
+    // they stay in the input, which keeps only the latest.
+    if (state().kind != Backends::Mouse::terminal) {
+        return;
+    }
     keys::MouseReport report{};
     while (input::take_mouse(report)) {
         apply(report);
@@ -114,12 +134,19 @@ void poll() {
 }
 
 bool present() {
-    const State& s = state();
-    return s.scripted ? s.scripted_present : terminal_writer::has_mouse();
+    switch (state().kind) {
+    case Backends::Mouse::terminal:
+        return terminal_writer::has_mouse();
+    case Backends::Mouse::scripted:
+        return true;
+    case Backends::Mouse::none:
+        break;
+    }
+    return false;
 }
 
 void reset() {
-    State& s = state();
+    mouse::State& s = state();
     s.has_origin = s.known;
     s.origin_column = s.column;
     s.origin_row = s.row;
@@ -130,7 +157,7 @@ void reset() {
 }
 
 Buttons read_buttons() {
-    State& s = state();
+    mouse::State& s = state();
     if (s.pending.empty()) {
         return {s.seen, s.column, s.row};
     }
@@ -142,7 +169,7 @@ Buttons read_buttons() {
 }
 
 Releases take_releases(unsigned button) {
-    State& s = state();
+    mouse::State& s = state();
     if (button >= s.releases.size()) {
         return {0, s.column, s.row};
     }
@@ -152,7 +179,7 @@ Releases take_releases(unsigned button) {
 }
 
 void take_motion(int& columns, int& rows) {
-    State& s = state();
+    mouse::State& s = state();
     columns = 0;
     rows = 0;
     // A pointer at rest reports nothing, wherever the origin stands: a
@@ -169,7 +196,7 @@ void take_motion(int& columns, int& rows) {
 }
 
 void set_position(int column, int row) {
-    State& s = state();
+    mouse::State& s = state();
     s.has_origin = true;
     s.origin_column = column;
     s.origin_row = row;
@@ -179,16 +206,10 @@ void set_position(int column, int row) {
 
 namespace mouse {
 
-void use_scripted(bool present) {
-    State& s = state();
-    s = State{};
-    s.scripted = true;
-    s.scripted_present = present;
-    s.known = true;
-    s.has_origin = true;
-}
-
 void set_scripted(int column, int row, unsigned buttons) {
+    if (state().kind != Backends::Mouse::scripted) {
+        return;
+    }
     move_to(column, row);
     set_buttons(buttons & 7, column, row);
 }

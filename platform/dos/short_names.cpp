@@ -1,5 +1,7 @@
 #include "dos/short_names.h"
 
+#include "machine/parts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -144,6 +146,8 @@ struct Listing {
 class ListingCache {
   public:
     ListingCache() {
+        // The fork count is the process's, as forks are: one count for
+        // every machine the process makes.
         static std::once_flag registered;
         std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, [] { ++forks_; }); });
     }
@@ -339,9 +343,22 @@ class ListingCache {
     std::unordered_map<int, Key> by_watch_;
 };
 
+} // namespace
+
+// The machine's listing cache: made empty at power-on, its queue closed
+// with the machine.
+struct State {
+    ListingCache cache;
+};
+
+Part<State> power_on() {
+    return Part<State>(new State);
+}
+
+namespace {
+
 ListingCache& listing_cache() {
-    static ListingCache instance;
-    return instance;
+    return machine().parts().short_names->cache;
 }
 
 } // namespace
@@ -499,3 +516,9 @@ std::optional<std::string> find(const std::string& host_directory, const struct 
 }
 
 } // namespace platform::short_names
+
+namespace platform {
+template <> void Discard<short_names::State>::operator()(short_names::State* state) const {
+    delete state;
+}
+} // namespace platform

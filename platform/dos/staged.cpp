@@ -19,7 +19,9 @@ struct Record {
     std::array<char, NAME_MAX + 1> final_name{};
 };
 
-// As many as files can be open at a time.
+// As many as files can be open at a time. The records are the process's,
+// not a machine's: the handlers of the signals that end the process read
+// them, whatever machine is alive or being taken down.
 std::array<Record, 250> records;
 std::mutex lock;
 

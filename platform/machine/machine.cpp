@@ -42,12 +42,15 @@ Machine::Machine(const Backends& backends) : backends_(backends) {
     p.ports = ports::power_on();
     p.hooks = hooks::power_on();
     p.activity = activity::power_on();
+    p.short_names = short_names::power_on();
     p.drives = drives::power_on();
     p.files = files::power_on();
     p.find = find::power_on();
     p.critical_error = critical_error::power_on();
     p.input = input::power_on(backends.input);
+    p.mouse = mouse::power_on(backends.mouse);
     p.audio = audio::power_on(backends.audio);
+    p.speaker = speaker::power_on();
     p.exit_notes = exit_notes::power_on();
 }
 
@@ -64,7 +67,9 @@ Machine::~Machine() {
     stop();
     Parts& p = *parts_;
     p.exit_notes.reset();
+    p.speaker.reset();
     p.audio.reset();
+    p.mouse.reset();
     p.input.reset();
     // Files still open are closed, and staged writes never closed are
     // removed, as DOS closes a program's files when it ends.
@@ -72,6 +77,7 @@ Machine::~Machine() {
     p.find.reset();
     p.files.reset();
     p.drives.reset();
+    p.short_names.reset();
     p.activity.reset();
     p.hooks.reset();
     p.ports.reset();

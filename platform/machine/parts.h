@@ -73,16 +73,28 @@ namespace exit_notes {
 struct State;
 Part<State> power_on();
 } // namespace exit_notes
+namespace short_names {
+struct State;
+Part<State> power_on();
+} // namespace short_names
 namespace input {
 struct State;
 Part<State> power_on(Backends::Input kind);
 } // namespace input
+namespace mouse {
+struct State;
+Part<State> power_on(Backends::Mouse kind);
+} // namespace mouse
 namespace audio {
 struct State;
 Part<State> power_on(Backends::AudioOutput kind);
 // Closes the output: its thread stops and no source is rendered any more.
 void close_output();
 } // namespace audio
+namespace speaker {
+struct State;
+Part<State> power_on();
+} // namespace speaker
 
 template <> void Discard<clock::State>::operator()(clock::State* state) const;
 template <> void Discard<memory::State>::operator()(memory::State* state) const;
@@ -96,8 +108,11 @@ template <> void Discard<files::State>::operator()(files::State* state) const;
 template <> void Discard<find::State>::operator()(find::State* state) const;
 template <> void Discard<critical_error::State>::operator()(critical_error::State* state) const;
 template <> void Discard<exit_notes::State>::operator()(exit_notes::State* state) const;
+template <> void Discard<short_names::State>::operator()(short_names::State* state) const;
 template <> void Discard<input::State>::operator()(input::State* state) const;
+template <> void Discard<mouse::State>::operator()(mouse::State* state) const;
 template <> void Discard<audio::State>::operator()(audio::State* state) const;
+template <> void Discard<speaker::State>::operator()(speaker::State* state) const;
 
 // Members are made in this order and stopped in the order Machine's
 // destructor gives.
@@ -110,12 +125,15 @@ struct Machine::Parts {
     Part<ports::State> ports;
     Part<hooks::State> hooks;
     Part<activity::State> activity;
+    Part<short_names::State> short_names;
     Part<drives::State> drives;
     Part<files::State> files;
     Part<find::State> find;
     Part<critical_error::State> critical_error;
     Part<input::State> input;
+    Part<mouse::State> mouse;
     Part<audio::State> audio;
+    Part<speaker::State> speaker;
     Part<exit_notes::State> exit_notes;
 };
 

@@ -33,7 +33,8 @@ void dos_startup(int argc, char** argv) {
     on_exit(end_program, machine);
     platform::drives::configure_from_environment();
     if (argc > 0 && argv[0] != nullptr) {
-        // Lives as long as the program: argv[0] points at it from now on.
+        // Lives as long as the process, not the machine: argv[0] points at
+        // it from now on.
         static std::string program;
         program = platform::drives::program_path(argv[0]);
         argv[0] = program.data();

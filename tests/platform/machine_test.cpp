@@ -1,16 +1,22 @@
 // The machine's own life: one at a time, and what its end does to the
-// program's files and notes.
+// program's files, notes and devices.
+#include "audio/speaker.h"
+#include "dos/short_names.h"
 #include "platform/drives.h"
 #include "platform/exit_notes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/regs.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <string_view>
 
 using namespace platform;
 
@@ -32,17 +38,29 @@ std::set<std::string> names_in(const std::filesystem::path& dir) {
     return names;
 }
 
-// Descriptors of this process open on `dir` or anything in it.
-size_t descriptors_into(const std::filesystem::path& dir) {
+// Descriptors of this process whose target starts with `prefix`.
+size_t descriptors_to(std::string_view prefix) {
     size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && target.rfind(dir.string(), 0) == 0) {
+        if (!error && target.rfind(prefix, 0) == 0) {
             ++count;
         }
     }
     return count;
+}
+
+// Descriptors of this process open on `dir` or anything in it.
+size_t descriptors_into(const std::filesystem::path& dir) {
+    return descriptors_to(dir.string());
+}
+
+REGS mouse_driver(uint16_t function) {
+    REGS r{};
+    r.w.ax = function;
+    int386(0x33, &r, &r);
+    return r;
 }
 
 } // namespace
@@ -94,4 +112,49 @@ TEST(MachineLife, ExitNotesAreToldOnceInOrderAndGoWithTheirMachine) {
     exit_notes::tell();
     exit_notes::tell();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\ntwo\n");
+}
+
+// The devices go with their machine: the next one starts with the pointer
+// unmoved and no button held, the speaker's gate closed and no beep
+// counted, and no directory listing kept (the listing cache's inotify
+// queue closed).
+TEST(MachineLife, TheNextMachineKeepsNothingOfTheDevicesBefore) {
+    const std::filesystem::path dir = scratch_dir();
+    struct Case {
+        const char* device;
+        std::function<void()> use;          // on the first machine
+        std::function<void()> expect_fresh; // on the next
+    };
+    const Case cases[] = {
+        {"mouse", [] { mouse::set_scripted(7, 3, 1); },
+         [] {
+             const REGS buttons = mouse_driver(3);
+             EXPECT_EQ(buttons.w.bx, 0) << "no button held";
+             EXPECT_EQ(buttons.w.cx, 0) << "the pointer at the top left";
+             EXPECT_EQ(mouse_driver(0x0B).w.cx, 0) << "no motion";
+         }},
+        {"speaker", [] { speaker::change(true, 440); },
+         [] {
+             EXPECT_EQ(speaker::beeps(), 0);
+             speaker::change(true, 440);
+             EXPECT_EQ(speaker::beeps(), 1) << "the gate was closed: opening it beeps";
+         }},
+        {"listing cache",
+         [&dir] {
+             static_cast<void>(short_names::entries(dir.string()));
+             EXPECT_EQ(descriptors_to("anon_inode:inotify"), 1u) << "the listing is kept";
+         },
+         [] { EXPECT_EQ(descriptors_to("anon_inode:inotify"), 0u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const Backends backends = Backends::for_tests(Backends::Mouse::scripted);
+        {
+            const Machine first{backends};
+            c.use();
+        }
+        const Machine next{backends};
+        c.expect_fresh();
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -1,11 +1,15 @@
+#include "machine_fixture.h"
+#include "platform/mouse.h"
 #include "platform/regs.h"
-#include "terminal_fixture.h"
 
 using namespace platform;
 
 namespace {
 
-using MouseDriverTest = TerminalTest;
+class MouseDriverTest : public MachineTest {
+  protected:
+    MouseDriverTest() : MachineTest(Backends::for_tests(Backends::Mouse::scripted)) {}
+};
 
 REGS mouse(uint16_t ax, uint16_t bx = 0) {
     REGS r{};
@@ -15,11 +19,22 @@ REGS mouse(uint16_t ax, uint16_t bx = 0) {
     return r;
 }
 
-TEST_F(MouseDriverTest, ResetTellsWhetherAMouseIsThere) {
-    EXPECT_EQ(mouse(0).w.ax, 0xFFFF);
-    EXPECT_EQ(mouse(0).w.bx, 3);
-    mouse::use_scripted(false);
-    EXPECT_EQ(mouse(0).w.ax, 0x0000);
+// Reset answers for the mouse the machine was made with; a machine without
+// one takes no notice of a scripted pointer either.
+TEST(MouseDriverReset, TellsWhetherTheMachineHasAMouse) {
+    struct Case {
+        Backends::Mouse kind;
+        uint16_t ax, bx, buttons;
+    };
+    for (const Case& c : {Case{Backends::Mouse::scripted, 0xFFFF, 3, 1},
+                          Case{Backends::Mouse::none, 0x0000, 0, 0}}) {
+        const Machine machine{Backends::for_tests(c.kind)};
+        const REGS reset = mouse(0);
+        EXPECT_EQ(reset.w.ax, c.ax) << static_cast<int>(c.kind);
+        EXPECT_EQ(reset.w.bx, c.bx) << static_cast<int>(c.kind);
+        mouse::set_scripted(2, 2, 1);
+        EXPECT_EQ(mouse(3).w.bx, c.buttons) << static_cast<int>(c.kind);
+    }
 }
 
 TEST_F(MouseDriverTest, PositionIsEightPixelsACell) {

@@ -1,9 +1,8 @@
-// A machine at power-on whose screen, keyboard and mouse are the test's:
-// 25 rows drawn on no terminal, scripted keys, a scripted mouse.
+// A machine at power-on whose screen and keyboard are the test's: 25 rows
+// drawn on no terminal, scripted keys.
 #pragma once
 
 #include "machine_fixture.h"
-#include "platform/mouse.h"
 #include "platform/video.h"
 
 class TerminalTest : public MachineTest {
@@ -12,7 +11,6 @@ class TerminalTest : public MachineTest {
         MachineTest::SetUp();
         platform::video::reset();
         platform::video::set_rows(25);
-        platform::mouse::use_scripted(true);
     }
     void TearDown() override {
         platform::video::reset();

@@ -30,6 +30,8 @@ void expect_marks_match_state(const std::string& context);
 
 class PlayerState : public ::testing::Test {
   protected:
+    PlayerState() = default;
+    explicit PlayerState(const platform::Backends& backends) : machine{backends} {}
     void SetUp() override { reset_player_state(); }
 
     platform::Machine machine{platform::Backends::for_tests()};

@@ -12,15 +12,15 @@ namespace {
 
 class PlayerMouse : public PlayerState {
   protected:
+    PlayerMouse()
+        : PlayerState(platform::Backends::for_tests(platform::Backends::Mouse::scripted)) {}
     void SetUp() override {
         PlayerState::SetUp();
-        platform::mouse::use_scripted(true);
         set_numbered_files(40);
         scrh = 3;
         prtdir(0);
         todmfcur();
     }
-    void TearDown() override { platform::mouse::use_scripted(false); }
 
     // Puts the pointer at (column, row) with no button down and lets the
     // driver forget the motion and the button changes, so that the next

@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "platform/mouse.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const platform::Machine machine{platform::Backends::for_tests()};
-    platform::mouse::use_scripted(false);
     const platform::Registration answering = platform::clock::add_listener(AnswerWarning);
     ResetInstallSettings();
     ResetUserInterface();

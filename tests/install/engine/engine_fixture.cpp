@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/drives.h"
-#include "platform/mouse.h"
 #include "temp_dir.h"
 
 #include <cstdio>
@@ -73,7 +72,6 @@ void EngineTest::SetUp() {
             armed_keys.clear();
         }
     });
-    platform::mouse::use_scripted(false);
     ResetInstallSettings();
     ResetUserInterface();
     ResetEngineState();

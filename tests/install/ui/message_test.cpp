@@ -1,6 +1,5 @@
 // ShowMessage: the panel alone, a key, the settle and the state put back.
 #include "platform/console.h"
-#include "platform/mouse.h"
 #include "retrace_script.h"
 #include "ui_fixture.h"
 
@@ -10,7 +9,6 @@ class MessageTest : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        platform::mouse::use_scripted(false);
         SetMenuTexts(failed_panel, 20);
         SetMenuTexts(main_menu, 10);
     }

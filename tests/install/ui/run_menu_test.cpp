@@ -14,6 +14,7 @@ namespace {
 
 class RunMenuTest : public KeyboardUiTest {
   protected:
+    using KeyboardUiTest::KeyboardUiTest;
     void SetUp() override {
         KeyboardUiTest::SetUp();
         SetText(3, "Main");
@@ -149,20 +150,22 @@ TEST_F(RunMenuTest, WithoutAMouseNoCellIsEverInverted) {
     EXPECT_TRUE(MarkedCells().empty());
 }
 
+TEST_F(RunMenuTest, DetectMouseFindsNoneOnAMachineWithout) {
+    EXPECT_EQ(DetectMouse(), 0);
+}
+
 class MouseMenuTest : public RunMenuTest {
   protected:
+    MouseMenuTest()
+        : RunMenuTest(platform::Backends::for_tests(platform::Backends::Mouse::scripted)) {}
     void SetUp() override {
         RunMenuTest::SetUp();
-        platform::mouse::use_scripted(true);
         mouse_present = 1;
     }
 };
 
 TEST_F(MouseMenuTest, DetectMouseAndTheCellUnderThePointer) {
     EXPECT_EQ(DetectMouse(), 1);
-    platform::mouse::use_scripted(false);
-    EXPECT_EQ(DetectMouse(), 0);
-    platform::mouse::use_scripted(true);
 
     SetMouseRange();
     EXPECT_EQ(mouse_x_min, 0);

@@ -1,7 +1,6 @@
 #include "ui_fixture.h"
 
 #include "platform/memory.h"
-#include "platform/mouse.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +20,7 @@ void UiTest::TearDown() {
 
 void KeyboardUiTest::SetUp() {
     UiTest::SetUp();
-    platform::mouse::use_scripted(false);
     mouse_present = 0;
-}
-
-void KeyboardUiTest::TearDown() {
-    platform::mouse::use_scripted(false);
-    UiTest::TearDown();
 }
 
 static void Store(char*& slot, const std::string& text) {

@@ -14,6 +14,8 @@
 
 class UiTest : public ::testing::Test {
   protected:
+    UiTest() = default;
+    explicit UiTest(const platform::Backends& backends) : machine{backends} {}
     void SetUp() override;
     void TearDown() override;
 
@@ -39,6 +41,6 @@ class UiTest : public ::testing::Test {
 // A test that types: keys come from the scripted queue and there is no mouse.
 class KeyboardUiTest : public UiTest {
   protected:
+    using UiTest::UiTest;
     void SetUp() override;
-    void TearDown() override;
 };
