@@ -31,16 +31,25 @@ struct Backends {
     // keys come with or without a mouse, and a terminal's keys with its
     // mouse or with none.
     enum class Mouse { terminal, scripted, none };
+    // The host's terminal (standard output's, else the controlling one;
+    // plain lines when there is none), or no terminal at all: nothing is
+    // drawn or written, and the text page is what there is to read.
+    enum class Terminal { host, none };
 
     Clock clock = Clock::system;
     Input input = Input::terminal;
     AudioOutput audio = AudioOutput::device;
     Mouse mouse = Mouse::terminal;
+    Terminal terminal = Terminal::host;
+    // The screen's rows with no terminal (Terminal::none): the PC's 25, or
+    // what a test wants. A host terminal's rows are its own. Chosen with
+    // the machine, as a real terminal's height is chosen by its user.
+    int rows = 25;
 
-    // A manual clock at zero, scripted keys, the null output and, unless
-    // the test asks for a scripted one, no mouse.
+    // A manual clock at zero, scripted keys, the null output, no terminal
+    // and, unless the test asks for a scripted one, no mouse.
     static constexpr Backends for_tests(Mouse mouse = Mouse::none) {
-        return {Clock::manual, Input::scripted, AudioOutput::null, mouse};
+        return {Clock::manual, Input::scripted, AudioOutput::null, mouse, Terminal::none};
     }
 };
 

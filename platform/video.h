@@ -8,7 +8,8 @@ namespace platform::video {
 constexpr int columns = 80;
 
 // Rows of the screen as the video BIOS reports them: the terminal's height
-// (25 without a terminal). The page keeps at least 25.
+// (25 without a terminal; the machine's choice with Backends::Terminal::none).
+// The page keeps at least 25.
 int rows();
 
 // Brings the terminal up to date with the text page now (at most about 70
@@ -20,12 +21,5 @@ void present();
 // page written meanwhile would never be seen as it is. Without a terminal
 // always true: the page itself is then what is read.
 bool update_due();
-
-// Tests: fix the number of rows; no terminal is drawn (even when standard
-// output is one) until reset().
-void set_rows(int rows);
-// Tests: the screen as at power-on: not taken, cursor home, rows from the
-// terminal.
-void reset();
 
 } // namespace platform::video

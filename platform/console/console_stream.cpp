@@ -4,6 +4,7 @@
 #include "console/screen.h"
 #include "console/teletype.h"
 #include "console/terminal_writer.h"
+#include "machine/parts.h"
 #include "platform/cp437.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@ namespace {
 // A line holds what DOS buffered input holds.
 constexpr size_t line_limit = 127;
 
-int plain_fd = -1;
-std::string unread_input;
-
 void write_all(int fd, const char* bytes, size_t length) {
     while (length > 0) {
         const ssize_t n = ::write(fd, bytes, length);
@@ -36,7 +34,29 @@ void write_all(int fd, const char* bytes, size_t length) {
     }
 }
 
-void write_console(const char* bytes, size_t length);
+} // namespace
+
+struct State {
+    // Where plain output goes: a copy of standard output as the machine
+    // found it; none without a terminal back-end.
+    int plain_fd = -1;
+    // The rest of a line typed but not yet read.
+    std::string unread_input;
+};
+
+Part<State> power_on(Backends::Terminal kind) {
+    Part<State> s(new State);
+    if (kind == Backends::Terminal::host) {
+        s->plain_fd = dup(STDOUT_FILENO);
+    }
+    return s;
+}
+
+namespace {
+
+State& state() {
+    return *machine().parts().console_stream;
+}
 
 } // namespace
 
@@ -45,6 +65,7 @@ void write_console(const char* bytes, size_t length);
 // act on a terminal: any other control byte, ESC above all, shows its PC
 // glyph, so that no text a program prints can become a terminal command.
 void write_plain(const char* bytes, size_t length) {
+    const int plain_fd = state().plain_fd;
     if (plain_fd < 0) {
         return;
     }
@@ -66,8 +87,6 @@ void write_plain(const char* bytes, size_t length) {
     write_all(plain_fd, text.data(), text.size());
 }
 
-namespace {
-
 void write_console(const char* bytes, size_t length) {
     screen::check_touched();
     if (screen::is_up()) {
@@ -84,10 +103,7 @@ void write_console(const char* bytes, size_t length) {
     }
 }
 
-ssize_t cookie_write(void*, const char* bytes, size_t length) {
-    write_console(bytes, length);
-    return static_cast<ssize_t>(length);
-}
+namespace {
 
 // Echo of typed input: in the page, or on the terminal's plain lines; input
 // from a script is not echoed.
@@ -146,25 +162,51 @@ bool read_line(std::string& line) {
     }
 }
 
-ssize_t cookie_read(void*, char* buffer, size_t size) {
-    if (unread_input.empty() && !read_line(unread_input)) {
+} // namespace
+
+size_t read_console(char* buffer, size_t size) {
+    std::string& unread = state().unread_input;
+    if (unread.empty() && !read_line(unread)) {
         return 0;
     }
-    const size_t n = std::min(size, unread_input.size());
-    std::copy_n(unread_input.data(), n, buffer);
-    unread_input.erase(0, n);
-    return static_cast<ssize_t>(n);
+    const size_t n = std::min(size, unread.size());
+    std::copy_n(unread.data(), n, buffer);
+    unread.erase(0, n);
+    return n;
+}
+
+namespace {
+
+// The process's standard streams reach the current machine's console; with
+// none alive (after the program's machine has gone at its exit), output
+// goes to standard output as it is and input has ended.
+ssize_t cookie_write(void*, const char* bytes, size_t length) {
+    if (current_machine() == nullptr) {
+        write_all(STDOUT_FILENO, bytes, length);
+    } else {
+        write_console(bytes, length);
+    }
+    return static_cast<ssize_t>(length);
+}
+
+ssize_t cookie_read(void*, char* buffer, size_t size) {
+    if (current_machine() == nullptr) {
+        return 0;
+    }
+    return static_cast<ssize_t>(read_console(buffer, size));
 }
 
 } // namespace
 
 void route() {
-    if (plain_fd >= 0) {
+    // The process's streams are replaced once; they follow whichever
+    // machine is current.
+    static bool routed = false;
+    if (routed) {
         return;
     }
-    terminal_writer::available(); // decided while stdout is still the terminal
+    routed = true;
     std::fflush(stdout);
-    plain_fd = dup(STDOUT_FILENO);
     cookie_io_functions_t output{nullptr, cookie_write, nullptr, nullptr};
     cookie_io_functions_t input_functions{cookie_read, nullptr, nullptr, nullptr};
     FILE* out = fopencookie(nullptr, "w", output);
@@ -178,3 +220,14 @@ void route() {
 }
 
 } // namespace platform::console_stream
+
+namespace platform {
+
+template <> void Discard<console_stream::State>::operator()(console_stream::State* state) const {
+    if (state->plain_fd >= 0) {
+        ::close(state->plain_fd);
+    }
+    delete state;
+}
+
+} // namespace platform

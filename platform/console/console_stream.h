@@ -12,6 +12,12 @@ namespace platform::console_stream {
 // Replaces stdout and stdin with the console.
 void route();
 
+// What a write to stdout does once it is the console.
+void write_console(const char* bytes, size_t length);
+// What a read of stdin does once it is the console: the rest of the line
+// typed, at most `size` bytes of it; 0 at the end of input.
+size_t read_console(char* buffer, size_t size);
+
 // Writes to the terminal's plain lines (code page 437 shown as Unicode).
 void write_plain(const char* bytes, size_t length);
 

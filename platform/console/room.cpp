@@ -15,10 +15,6 @@ namespace {
 constexpr uint64_t check_us = 100000;
 constexpr uint8_t escape = 27;
 
-// Asked once a run: a terminal that ignores the request would only be
-// asked again and again.
-bool asked_to_grow = false;
-
 std::string size_text(int rows, int columns) {
     return std::to_string(columns) + " x " + std::to_string(rows);
 }
@@ -37,11 +33,8 @@ bool fits(int rows, int columns) {
 }
 
 void wait(int rows, int columns) {
-    if (!asked_to_grow) {
-        asked_to_grow = true;
-        const terminal_writer::Size now = terminal_writer::size();
-        terminal_writer::request_size(std::max(rows, now.rows), std::max(columns, now.columns));
-    }
+    const terminal_writer::Size asked = terminal_writer::size();
+    terminal_writer::request_size(std::max(rows, asked.rows), std::max(columns, asked.columns));
     const size_t keys_before = input::keys_queued();
     terminal_writer::Size shown{0, 0};
     while (!fits(rows, columns)) {

@@ -2,6 +2,7 @@
 
 #include "audio/speaker.h"
 #include "console/screen.h"
+#include "machine/parts.h"
 #include "platform/video.h"
 
 #include <algorithm>
@@ -13,12 +14,21 @@ namespace {
 constexpr size_t transcript_limit = 4096;
 constexpr uint8_t scroll_attribute = 0x07;
 
-// At namespace scope, so that it outlives the exit handlers registered
-// while the program runs.
-std::string text_written;
+} // namespace
+
+struct State {
+    // What the teletype wrote, its last transcript_limit bytes.
+    std::string text_written;
+};
+
+Part<State> power_on() {
+    return Part<State>(new State);
+}
+
+namespace {
 
 std::string& record() {
-    return text_written;
+    return machine().parts().teletype->text_written;
 }
 
 void scroll_up() {
@@ -84,8 +94,12 @@ const std::string& transcript() {
     return record();
 }
 
-void clear_transcript() {
-    record().clear();
+} // namespace platform::teletype
+
+namespace platform {
+
+template <> void Discard<teletype::State>::operator()(teletype::State* state) const {
+    delete state;
 }
 
-} // namespace platform::teletype
+} // namespace platform

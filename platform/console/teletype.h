@@ -11,8 +11,7 @@ namespace platform::teletype {
 
 void write(uint8_t character);
 
-// The text written since the screen was taken (its last few KiB).
+// The text written on this machine (its last few KiB).
 const std::string& transcript();
-void clear_transcript();
 
 } // namespace platform::teletype

@@ -9,6 +9,7 @@
 #include "console/terminal_writer.h"
 #include "dos/staged.h"
 #include "machine/hooks.h"
+#include "machine/parts.h"
 
 #include <cerrno>
 #include <csignal>
@@ -20,12 +21,6 @@ namespace {
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-
-bool suspended = false;
-// While another program runs, Ctrl-C and Ctrl-\ are for it alone, as a
-// shell leaves them while it waits.
-struct sigaction interrupt_before {};
-struct sigaction quit_before {};
 
 // Only async-signal-safe work here: the temporary files of unfinished
 // writes are removed, the terminal is put back and the signal is raised
@@ -56,6 +51,26 @@ void on_resize(int) {
 
 } // namespace
 
+struct State {
+    bool suspended = false;
+    // While another program runs, Ctrl-C and Ctrl-\ are for it alone, as a
+    // shell leaves them while it waits: what they did before.
+    struct sigaction interrupt_before {};
+    struct sigaction quit_before {};
+};
+
+Part<State> power_on() {
+    return Part<State>(new State);
+}
+
+namespace {
+
+State& state() {
+    return *machine().parts().terminal;
+}
+
+} // namespace
+
 void restore_at_exit(int status) {
     std::fflush(stdout);
     const bool up = screen::is_up();
@@ -72,15 +87,16 @@ void restore_at_exit(int status) {
 }
 
 void suspend() {
-    if (suspended) {
+    State& s = state();
+    if (s.suspended) {
         return;
     }
-    suspended = true;
+    s.suspended = true;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_before);
-    sigaction(SIGQUIT, &ignore, &quit_before);
+    sigaction(SIGINT, &ignore, &s.interrupt_before);
+    sigaction(SIGQUIT, &ignore, &s.quit_before);
     if (screen::is_up()) {
         screen::present(true);
     }
@@ -88,12 +104,13 @@ void suspend() {
 }
 
 void resume() {
-    if (!suspended) {
+    State& s = state();
+    if (!s.suspended) {
         return;
     }
-    suspended = false;
-    sigaction(SIGINT, &interrupt_before, nullptr);
-    sigaction(SIGQUIT, &quit_before, nullptr);
+    s.suspended = false;
+    sigaction(SIGINT, &s.interrupt_before, nullptr);
+    sigaction(SIGQUIT, &s.quit_before, nullptr);
     if (screen::is_up()) {
         terminal_writer::open();
         screen::present(true);
@@ -135,3 +152,17 @@ void install_restore_handlers() {
 }
 
 } // namespace platform::terminal
+
+namespace platform {
+
+// A machine that ends while another program has the terminal gives Ctrl-C
+// and Ctrl-\ back what they did before.
+template <> void Discard<terminal::State>::operator()(terminal::State* state) const {
+    if (state->suspended) {
+        sigaction(SIGINT, &state->interrupt_before, nullptr);
+        sigaction(SIGQUIT, &state->quit_before, nullptr);
+    }
+    delete state;
+}
+
+} // namespace platform

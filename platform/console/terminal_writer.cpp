@@ -2,6 +2,7 @@
 
 #include "console/pen.h"
 #include "console/terminal_update.h"
+#include "machine/parts.h"
 
 // term.h names every capability as a macro (bell, lines, columns, ...):
 // identifiers below keep clear of them.
@@ -31,6 +32,8 @@ constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l";
 // A cell as the program asked for it: character | attribute << 8.
 constexpr uint16_t blank_cell = ' ' | (0x07 << 8);
 
+} // namespace
+
 // The capabilities an update uses, read once from the terminal's
 // description.
 struct Capabilities {
@@ -41,8 +44,36 @@ struct Capabilities {
     int description_width = 0;    // that reports none
 };
 
+// What a signal handler needs of the terminal, read without locks: the
+// modes to put back, whether the screen is taken, and the bytes that give
+// it back (written before the flag that says it is taken).
+struct Emergency {
+    termios original{};
+    std::atomic<bool> have_original{false};
+    std::atomic<bool> screen_taken{false};
+    std::atomic<bool> modes_changed{false};
+    char restore[256] = {};
+    std::atomic<size_t> restore_length{0};
+    int out_fd = -1;
+    // What a stop (Ctrl-Z) gave back, to be taken again on continuing.
+    std::atomic<bool> stopped_screen{false};
+    std::atomic<bool> stopped_modes{false};
+};
+
+namespace {
+
+// The current machine's Emergency, for the signal handlers. A handler reads
+// the block through this pointer alone: one atomic load, then plain reads
+// and write(2)/tcsetattr(2), no lock and no allocation. The block is the
+// writer's part of the machine; the machine's shut-down takes the pointer
+// back before it frees the block, and the machine's threads have stopped by
+// then, so a handler still holding the block can only be one that
+// interrupted the main line, and it ends before the main line goes on.
+std::atomic<Emergency*> published{nullptr};
+
+} // namespace
+
 struct State {
-    bool decided = false;
     bool tty = false;
     int out_fd = -1;
     bool described = false; // the terminal's description is loaded
@@ -51,7 +82,9 @@ struct State {
     bool mouse = false;
     bool mouse_decided = false;
     bool unbuffered = false;
-    bool disabled = false;
+    // The window is asked to grow once a machine: a terminal that ignores
+    // the request would only be asked again and again.
+    bool size_requested = false;
 
     // The screen as the program wants it, what of it the terminal has not
     // been sent, and where the terminal's cursor and pen stand.
@@ -64,32 +97,36 @@ struct State {
     bool cursor_shown = true; // as the terminal has it
     // Bytes taking the terminal over, sent with the first screen.
     std::string pending;
+    Emergency emergency;
 };
 
-// At namespace scope, so that it outlives the exit handlers registered
-// while the program runs.
-State instance;
+namespace {
 
-State& state() {
-    return instance;
+// The host back-end's one decision: whether there is a terminal to draw
+// on, and which.
+void find_terminal(State& s) {
+    s.tty = isatty(STDOUT_FILENO) == 1;
+    if (s.tty) {
+        s.out_fd = dup(STDOUT_FILENO);
+    } else if (isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1) {
+        // Output piped, keys typed and errors shown (`install | tee log`):
+        // the screen goes to the controlling terminal, as other full-screen
+        // programs do, and plain output stays on the pipe. A run with every
+        // output captured (a test runner's) draws nothing.
+        s.out_fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+        s.tty = s.out_fd >= 0 && isatty(s.out_fd) == 1;
+    }
+    if (s.tty) {
+        s.emergency.out_fd = s.out_fd;
+        if (tcgetattr(s.out_fd, &s.emergency.original) == 0) {
+            s.emergency.have_original = true;
+        }
+    }
 }
 
-// What a signal handler needs, kept where it can read it without locks.
-struct Emergency {
-    termios original{};
-    std::atomic<bool> have_original{false};
-    std::atomic<bool> screen_taken{false};
-    std::atomic<bool> modes_changed{false};
-    char restore[256] = {};
-    std::atomic<size_t> restore_length{0};
-    int out_fd = -1;
-    int in_fd = 0;
-    // What a stop (Ctrl-Z) gave back, to be taken again on continuing.
-    std::atomic<bool> stopped_screen{false};
-    std::atomic<bool> stopped_modes{false};
-};
-
-Emergency emergency;
+State& state() {
+    return *machine().parts().terminal_writer;
+}
 
 void write_all(int fd, const char* bytes, size_t length) {
     while (length > 0) {
@@ -181,8 +218,7 @@ bool describe() {
 }
 
 // Writes `bytes` to the terminal, after what taking it over left pending.
-void send(const std::string& bytes) {
-    State& s = state();
+void send(State& s, const std::string& bytes) {
     const std::string out = s.pending + bytes;
     s.pending.clear();
     write_all(s.out_fd, out.data(), out.size());
@@ -190,8 +226,8 @@ void send(const std::string& bytes) {
 
 // The bytes that put the terminal back, prepared while it is safe to ask
 // the terminal's description.
-std::string restore_bytes() {
-    const Capabilities& c = state().caps;
+std::string restore_bytes(const State& s) {
+    const Capabilities& c = s.caps;
     // Without an alternate screen the program's last screen would stay
     // behind in the shell's: it is cleared.
     const std::string clear = c.smcup.empty() ? c.erase_all : std::string();
@@ -199,7 +235,8 @@ std::string restore_bytes() {
 }
 
 void prepare_emergency_restore() {
-    std::string bytes = restore_bytes();
+    Emergency& emergency = state().emergency;
+    std::string bytes = restore_bytes(state());
     if (bytes.size() >= sizeof emergency.restore) {
         bytes.resize(sizeof emergency.restore - 1);
     }
@@ -210,6 +247,7 @@ void prepare_emergency_restore() {
 // The terminal's modes while the screen is taken: keys one at a time,
 // unechoed, Enter as the carriage return it is; signals keep their keys.
 void screen_modes() {
+    const Emergency& emergency = state().emergency;
     if (!emergency.have_original) {
         return;
     }
@@ -245,36 +283,38 @@ Size screen_size() {
     return {25, 80};
 }
 
-} // namespace
-
-bool available() {
-    State& s = state();
-    if (!s.decided) {
-        s.decided = true;
-        s.tty = isatty(STDOUT_FILENO) == 1;
-        if (s.tty) {
-            s.out_fd = dup(STDOUT_FILENO);
-        } else if (isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1) {
-            // Output piped, keys typed and errors shown (`install | tee
-            // log`): the screen goes to the controlling terminal, as other
-            // full-screen programs do, and plain output stays on the pipe. A
-            // run with every output captured (a test runner's) draws nothing.
-            s.out_fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-            s.tty = s.out_fd >= 0 && isatty(s.out_fd) == 1;
+// Puts the terminal back in its normal state, if it was taken.
+void give_back(State& s) {
+    Emergency& emergency = s.emergency;
+    if (s.open) {
+        send(s, restore_bytes(s));
+        if (emergency.have_original) {
+            tcsetattr(s.out_fd, TCSANOW, &emergency.original);
         }
-        if (s.tty) {
-            emergency.out_fd = s.out_fd;
-            if (tcgetattr(s.out_fd, &emergency.original) == 0) {
-                emergency.have_original = true;
-            }
-        }
+        s.open = false;
+        emergency.screen_taken = false;
+        emergency.modes_changed = false;
     }
-    return s.tty && !s.disabled;
+    if (s.unbuffered && emergency.have_original) {
+        tcsetattr(s.out_fd, TCSANOW, &emergency.original);
+        emergency.modes_changed = false;
+    }
+    s.unbuffered = false;
 }
 
-void disable(bool disabled) {
-    close();
-    state().disabled = disabled;
+} // namespace
+
+Part<State> power_on(Backends::Terminal kind) {
+    Part<State> s(new State);
+    if (kind == Backends::Terminal::host) {
+        find_terminal(*s);
+    }
+    published = &s->emergency;
+    return s;
+}
+
+bool available() {
+    return state().tty;
 }
 
 Size size() {
@@ -312,8 +352,8 @@ void open() {
     prepare_emergency_restore();
     screen_modes();
     s.open = true;
-    emergency.screen_taken = true;
-    emergency.modes_changed = true;
+    s.emergency.screen_taken = true;
+    s.emergency.modes_changed = true;
     // What the program drew before stays wanted (a screen taken back after
     // another program ran); the first flush paints it on a cleared screen.
     const auto [height, width] = screen_size();
@@ -337,17 +377,7 @@ bool is_open() {
 }
 
 void close() {
-    State& s = state();
-    if (s.open) {
-        send(restore_bytes());
-        if (emergency.have_original) {
-            tcsetattr(s.out_fd, TCSANOW, &emergency.original);
-        }
-        s.open = false;
-        emergency.screen_taken = false;
-        emergency.modes_changed = false;
-    }
-    keys_unbuffered(false);
+    give_back(state());
 }
 
 void put(int column, int row, uint8_t character, uint8_t attribute) {
@@ -412,7 +442,7 @@ void flush() {
     }
     s.cursor_shown = show;
     if (!out.empty()) {
-        send(out);
+        send(s, out);
     }
 }
 
@@ -446,12 +476,13 @@ void resized() {
 
 void request_size(int height, int width) {
     State& s = state();
-    if (!s.open) {
+    if (!s.open || s.size_requested) {
         return;
     }
+    s.size_requested = true;
     const std::string request =
         "\x1b[8;" + std::to_string(height) + ";" + std::to_string(width) + "t";
-    send(request);
+    send(s, request);
 }
 
 void show_notice(const std::vector<std::string>& text) {
@@ -464,7 +495,7 @@ void show_notice(const std::vector<std::string>& text) {
         out += tiparm(s.caps.update.cup.c_str(), static_cast<int>(i), 0);
         out += text[i];
     }
-    send(out);
+    send(s, out);
     s.drawn = {};
     repaint_all();
 }
@@ -472,7 +503,7 @@ void show_notice(const std::vector<std::string>& text) {
 void ring_bell() {
     State& s = state();
     if (s.open) {
-        send(s.caps.bel);
+        send(s, s.caps.bel);
     } else if (available()) {
         write_plain("\a");
     }
@@ -498,6 +529,7 @@ bool has_mouse() {
 
 void keys_unbuffered(bool on) {
     State& s = state();
+    Emergency& emergency = s.emergency;
     if (!available() || s.open || on == s.unbuffered || !emergency.have_original) {
         return;
     }
@@ -516,13 +548,18 @@ void keys_unbuffered(bool on) {
 }
 
 void stopping() {
-    emergency.stopped_screen = emergency.screen_taken.load();
-    emergency.stopped_modes = emergency.modes_changed.load();
+    Emergency* emergency = published.load();
+    if (emergency == nullptr) {
+        return;
+    }
+    emergency->stopped_screen = emergency->screen_taken.load();
+    emergency->stopped_modes = emergency->modes_changed.load();
     emergency_restore();
 }
 
 void continued() {
     State& s = state();
+    Emergency& emergency = s.emergency;
     const bool screen = emergency.stopped_screen.exchange(false);
     const bool modes = emergency.stopped_modes.exchange(false);
     if (screen && s.open) {
@@ -548,14 +585,36 @@ void continued() {
 }
 
 void emergency_restore() {
-    if (emergency.screen_taken) {
-        write_all(emergency.out_fd, emergency.restore, emergency.restore_length);
+    Emergency* emergency = published.load();
+    if (emergency == nullptr) {
+        return;
     }
-    if (emergency.modes_changed && emergency.have_original) {
-        tcsetattr(emergency.out_fd, TCSANOW, &emergency.original);
+    if (emergency->screen_taken) {
+        write_all(emergency->out_fd, emergency->restore, emergency->restore_length);
     }
-    emergency.screen_taken = false;
-    emergency.modes_changed = false;
+    if (emergency->modes_changed && emergency->have_original) {
+        tcsetattr(emergency->out_fd, TCSANOW, &emergency->original);
+    }
+    emergency->screen_taken = false;
+    emergency->modes_changed = false;
 }
 
 } // namespace platform::terminal_writer
+
+namespace platform {
+
+// The terminal is given back if the program left it taken; the signal
+// handlers lose the block before it goes.
+template <> void Discard<terminal_writer::State>::operator()(terminal_writer::State* state) const {
+    terminal_writer::give_back(*state);
+    terminal_writer::published = nullptr;
+    if (state->described) {
+        del_curterm(cur_term);
+    }
+    if (state->out_fd >= 0) {
+        ::close(state->out_fd);
+    }
+    delete state;
+}
+
+} // namespace platform

@@ -10,11 +10,10 @@
 
 namespace platform::terminal_writer {
 
-// Whether standard output is a terminal. Decided once, at the first call
-// (dos_startup makes that call before it reroutes standard output).
+// Whether there is a terminal to draw on: with the host back-end, standard
+// output when it is one, else the controlling terminal when keys and
+// errors are typed and shown there (decided at power-on); never with none.
 bool available();
-// Tests: no terminal is used even when standard output is one.
-void disable(bool disabled);
 
 // The terminal's size now (rows, columns); 0, 0 without a terminal.
 struct Size {
@@ -43,7 +42,8 @@ void resized();
 void ring_bell();
 
 // Asks the terminal to resize its window (the xterm window operation; many
-// terminals honour it, others ignore it).
+// terminals honour it, others ignore it), once a machine: a terminal that
+// ignores the request would only be asked again and again.
 void request_size(int height, int width);
 // Shows `text`, a line a row, on a cleared screen in place of the program's; the next
 // flush repaints the program's screen whole.

@@ -3,6 +3,7 @@
 #include "console/room.h"
 #include "console/screen.h"
 #include "console/terminal_writer.h"
+#include "machine/parts.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 
@@ -24,12 +25,23 @@ constexpr uint32_t unknown_cell = 0xFFFFFFFF;
 // A blank as a cleared page holds it: a space in light grey on black.
 constexpr uint32_t blank_cell = ' ' | (0x07 << 8);
 
+} // namespace
+
+namespace video {
+
 struct State {
+    explicit State(const Backends& backends)
+        : fixed_rows(backends.terminal == Backends::Terminal::none
+                         ? std::clamp(backends.rows, 1, screen::max_rows)
+                         : 0) {}
+
+    // The rows of a machine without a terminal; 0 with the host's, whose
+    // rows are its own.
+    const int fixed_rows;
     bool up = false;
     bool finishing = false;
     bool waiting_for_room = false;
     int rows_when_taken = 25;
-    int rows_override = 0;
     int cursor_column = 0;
     int cursor_row = 0;
     uint16_t cursor_shape = screen::default_cursor_shape;
@@ -53,16 +65,35 @@ struct State {
     std::array<int, 4> presented_cursor{}; // rows, column, row, shape
 };
 
-// At namespace scope, so that it outlives the exit handlers registered
-// while the program runs.
-State instance;
+} // namespace video
 
-State& state() {
-    return instance;
-}
+namespace {
 
+using video::State;
+
+// Set by the signal handlers, which reach no machine: what happened to the
+// host's terminal, taken on by the next update of whichever machine is
+// current. A new machine starts with neither.
 std::atomic<bool> resize_pending{false};
 std::atomic<bool> continue_pending{false};
+
+} // namespace
+
+Part<State> video::power_on(const Backends& backends) {
+    resize_pending = false;
+    continue_pending = false;
+    return Part<State>(new State(backends));
+}
+
+template <> void Discard<video::State>::operator()(video::State* state) const {
+    delete state;
+}
+
+namespace {
+
+State& state() {
+    return *machine().parts().video;
+}
 
 const uint8_t* page() {
     return linear(memory::text_page);
@@ -277,8 +308,8 @@ namespace video {
 
 int rows() {
     const State& s = state();
-    if (s.rows_override > 0) {
-        return s.rows_override;
+    if (s.fixed_rows > 0) {
+        return s.fixed_rows;
     }
     return s.up ? s.rows_when_taken : terminal_rows();
 }
@@ -293,17 +324,6 @@ bool update_due() {
         return true;
     }
     return clock::now_us() - s.last_present_us >= frame_us;
-}
-
-void set_rows(int rows) {
-    state().rows_override = std::clamp(rows, 1, screen::max_rows);
-    terminal_writer::disable(true);
-}
-
-void reset() {
-    terminal_writer::disable(false);
-    State& s = state();
-    s = State{};
 }
 
 } // namespace video

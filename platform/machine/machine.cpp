@@ -24,9 +24,10 @@ std::atomic<uint64_t> machines_made{0};
 } // namespace
 
 // Power-on, from the bottom up: the clock that everything reads, memory
-// and the interrupt controller, the devices on them, then the host's input
-// and audio. Nothing starts a thread here: the timer thread starts when a
-// program programs the timer, the audio output with the first sound.
+// and the interrupt controller, the devices on them, then the host's
+// terminal with the screen and console drawn on it, its input and audio.
+// Nothing starts a thread here: the timer thread starts when a program
+// programs the timer, the audio output with the first sound.
 Machine::Machine(const Backends& backends) : backends_(backends) {
     Machine* none = nullptr;
     if (!current.compare_exchange_strong(none, this)) {
@@ -47,6 +48,11 @@ Machine::Machine(const Backends& backends) : backends_(backends) {
     p.files = files::power_on();
     p.find = find::power_on();
     p.critical_error = critical_error::power_on();
+    p.terminal_writer = terminal_writer::power_on(backends.terminal);
+    p.video = video::power_on(backends);
+    p.teletype = teletype::power_on();
+    p.console_stream = console_stream::power_on(backends.terminal);
+    p.terminal = terminal::power_on();
     p.input = input::power_on(backends.input);
     p.mouse = mouse::power_on(backends.mouse);
     p.audio = audio::power_on(backends.audio);
@@ -71,6 +77,12 @@ Machine::~Machine() {
     p.audio.reset();
     p.mouse.reset();
     p.input.reset();
+    // A terminal still taken over is given back.
+    p.terminal.reset();
+    p.console_stream.reset();
+    p.teletype.reset();
+    p.video.reset();
+    p.terminal_writer.reset();
     // Files still open are closed, and staged writes never closed are
     // removed, as DOS closes a program's files when it ends.
     p.critical_error.reset();

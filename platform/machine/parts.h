@@ -77,6 +77,26 @@ namespace short_names {
 struct State;
 Part<State> power_on();
 } // namespace short_names
+namespace terminal_writer {
+struct State;
+Part<State> power_on(Backends::Terminal kind);
+} // namespace terminal_writer
+namespace video {
+struct State;
+Part<State> power_on(const Backends& backends);
+} // namespace video
+namespace teletype {
+struct State;
+Part<State> power_on();
+} // namespace teletype
+namespace console_stream {
+struct State;
+Part<State> power_on(Backends::Terminal kind);
+} // namespace console_stream
+namespace terminal {
+struct State;
+Part<State> power_on();
+} // namespace terminal
 namespace input {
 struct State;
 Part<State> power_on(Backends::Input kind);
@@ -109,6 +129,11 @@ template <> void Discard<find::State>::operator()(find::State* state) const;
 template <> void Discard<critical_error::State>::operator()(critical_error::State* state) const;
 template <> void Discard<exit_notes::State>::operator()(exit_notes::State* state) const;
 template <> void Discard<short_names::State>::operator()(short_names::State* state) const;
+template <> void Discard<terminal_writer::State>::operator()(terminal_writer::State* state) const;
+template <> void Discard<video::State>::operator()(video::State* state) const;
+template <> void Discard<teletype::State>::operator()(teletype::State* state) const;
+template <> void Discard<console_stream::State>::operator()(console_stream::State* state) const;
+template <> void Discard<terminal::State>::operator()(terminal::State* state) const;
 template <> void Discard<input::State>::operator()(input::State* state) const;
 template <> void Discard<mouse::State>::operator()(mouse::State* state) const;
 template <> void Discard<audio::State>::operator()(audio::State* state) const;
@@ -130,6 +155,11 @@ struct Machine::Parts {
     Part<files::State> files;
     Part<find::State> find;
     Part<critical_error::State> critical_error;
+    Part<terminal_writer::State> terminal_writer;
+    Part<video::State> video;
+    Part<teletype::State> teletype;
+    Part<console_stream::State> console_stream;
+    Part<terminal::State> terminal;
     Part<input::State> input;
     Part<mouse::State> mouse;
     Part<audio::State> audio;

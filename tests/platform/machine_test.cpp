@@ -1,7 +1,11 @@
 // The machine's own life: one at a time, and what its end does to the
-// program's files, notes and devices.
+// program's files, notes, devices, screen and console.
 #include "audio/speaker.h"
+#include "console/console_stream.h"
+#include "console/screen.h"
+#include "console/teletype.h"
 #include "dos/short_names.h"
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/exit_notes.h"
 #include "platform/files.h"
@@ -61,6 +65,22 @@ REGS mouse_driver(uint16_t function) {
     r.w.ax = function;
     int386(0x33, &r, &r);
     return r;
+}
+
+REGS video(uint16_t ax, uint16_t dx = 0) {
+    REGS r{};
+    r.w.ax = ax;
+    r.w.dx = dx;
+    int386(0x10, &r, &r);
+    return r;
+}
+
+// A line of console input as the program's stdin reads it, at most `size`
+// bytes.
+std::string read_console(size_t size) {
+    std::string text(size, '\0');
+    text.resize(console_stream::read_console(text.data(), size));
+    return text;
 }
 
 } // namespace
@@ -157,4 +177,95 @@ TEST(MachineLife, TheNextMachineKeepsNothingOfTheDevicesBefore) {
         c.expect_fresh();
     }
     std::filesystem::remove_all(dir);
+}
+
+// What a program leaves on the screen and the console goes with its
+// machine: each state is seen as left in the machine that left it, and as
+// at power-on in the next.
+TEST(MachineLife, AFreshMachineHasAFreshScreenAndConsole) {
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+        std::function<std::string()> observe;
+        std::string left;
+        std::string fresh;
+    } cases[] = {
+        {"the screen taken, a cell written",
+         [] {
+             video(0x0003);
+             screen::cell(0, 0)[0] = 'X';
+         },
+         [] {
+             return std::string(screen::is_up() ? "taken " : "free ") +
+                    (screen::cell(0, 0)[0] == 'X' ? "X" : "-");
+         },
+         "taken X", "free -"},
+        {"the cursor", [] { video(0x0200, 0x0507); },
+         [] {
+             return std::to_string(screen::cursor_row()) + "," +
+                    std::to_string(screen::cursor_column());
+         },
+         "5,7", "0,0"},
+        {"the teletype's transcript",
+         [] {
+             teletype::write('h');
+             teletype::write('i');
+         },
+         [] { return teletype::transcript(); }, "hi", ""},
+        {"a line typed and part read",
+         [] {
+             console::push_keys("abc\r");
+             EXPECT_EQ(read_console(1), "a");
+         },
+         [] {
+             console::push_keys("x\r");
+             return read_console(16);
+         },
+         "bc\n", "x\n"},
+    };
+    for (const auto& c : cases) {
+        {
+            const Machine machine{Backends::for_tests()};
+            c.leave();
+            EXPECT_EQ(c.observe(), c.left) << c.what;
+        }
+        const Machine machine{Backends::for_tests()};
+        EXPECT_EQ(c.observe(), c.fresh) << c.what;
+    }
+}
+
+// Without a terminal nothing reaches standard output or standard error: not
+// the console's plain lines, not the screen; the text page
+// holds what was written. The host's terminal, here with every output
+// captured, writes the console's lines as plain text.
+TEST(MachineLife, TheNoneTerminalWritesNothing) {
+    const struct {
+        Backends::Terminal terminal;
+        const char* output;
+    } cases[] = {
+        {Backends::Terminal::host, "before\nafter\n"},
+        {Backends::Terminal::none, ""},
+    };
+    for (const auto& c : cases) {
+        Backends backends = Backends::for_tests();
+        backends.terminal = c.terminal;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::string page;
+        {
+            const Machine machine{backends};
+            console_stream::write_console("before\n", 7);
+            video(0x0003);
+            console_stream::write_console("after\n", 6);
+            screen::present(true);
+            for (int column = 0; column < 5; ++column) {
+                page += static_cast<char>(screen::cell(column, 0)[0]);
+            }
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(page, "after");
+    }
 }

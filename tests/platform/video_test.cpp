@@ -2,6 +2,7 @@
 #include "console/screen.h"
 #include "console/teletype.h"
 #include "platform/regs.h"
+#include "platform/video.h"
 #include "terminal_fixture.h"
 
 #include <string>
@@ -68,10 +69,12 @@ TEST_F(VideoTest, ModeWithBitSevenKeepsThePage) {
     EXPECT_EQ(character(3, 4), 'k');
 }
 
-TEST_F(VideoTest, FontInformationGivesTheLastRow) {
+TEST(VideoRowsTest, FontInformationGivesTheLastRow) {
     const int rows[] = {25, 43, 50};
     for (int n : rows) {
-        video::set_rows(n);
+        Backends backends = Backends::for_tests();
+        backends.rows = n;
+        const Machine machine{backends};
         const REGS r = video(0x1130, 0x0200);
         EXPECT_EQ(r.h.dl, n - 1) << n << " rows";
         EXPECT_EQ(r.w.cx, 16) << n << " rows";
@@ -131,7 +134,6 @@ TEST_F(VideoTest, BellCharacterBeeps) {
 }
 
 TEST_F(VideoTest, TranscriptKeepsWhatWasPrinted) {
-    teletype::clear_transcript();
     video(0x0003);
     type("\r\nERROR : x\r\n");
     EXPECT_EQ(teletype::transcript(), "\r\nERROR : x\r\n");

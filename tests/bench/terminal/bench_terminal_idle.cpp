@@ -4,7 +4,6 @@
 // the keyboard emptied. Standard input is a pipe that stays open and empty.
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "platform/video.h"
 
 #include <chrono>
 #include <cstdio>
@@ -70,8 +69,9 @@ int main() {
         return 1;
     }
     dup2(keys[0], STDIN_FILENO);
-    const platform::Machine machine{platform::Backends{}};
-    platform::video::set_rows(25); // no terminal is drawn
+    platform::Backends backends;
+    backends.terminal = platform::Backends::Terminal::none;
+    const platform::Machine machine{backends};
 
     const auto spin_for = std::chrono::seconds(10);
     const double cpu_before = cpu_seconds();

@@ -1,23 +1,12 @@
 // The video mode calls: taking the screen and giving it back.
 #include "platform/memory.h"
 #include "platform/regs.h"
-#include "platform/video.h"
 #include "ui_fixture.h"
 
 namespace {
 
 class VideoTest : public UiTest {
   protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        platform::video::reset();
-        platform::video::set_rows(25);
-    }
-    void TearDown() override {
-        platform::video::reset();
-        UiTest::TearDown();
-    }
-
     static uint8_t CurrentMode() {
         REGS regs{};
         regs.h.ah = 0x0F;
