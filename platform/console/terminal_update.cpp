@@ -154,11 +154,12 @@ size_t index(const Grid& grid, int row, int column) {
 }
 
 // Appends cells first..last of `row`: equal neighbours as one glyph and
-// `rep` when that is shorter than the glyphs.
+// `rep` when that is shorter than the glyphs. Only an ASCII glyph is
+// repeated: terminals differ on `rep` after a multi-byte glyph (tmux
+// repeats ASCII alone, so a row of box lines would show one cell).
 void put_cells(const Capabilities& caps, const Grid& grid, Drawn& drawn, int row, int first,
                int last, std::string& out) {
-    // rep's first parameter is written as one byte; the glyph, often
-    // longer in UTF-8, is written in its place.
+    // rep's first parameter is written as one byte: the glyph's.
     const std::string rep_probe = expand(caps.rep, 'x', 2);
     const bool rep_usable = !rep_probe.empty() && rep_probe[0] == 'x';
     for (int column = first; column <= last;) {
@@ -171,7 +172,7 @@ void put_cells(const Capabilities& caps, const Grid& grid, Drawn& drawn, int row
         std::string glyph;
         cp437::append_utf8(glyph, static_cast<uint8_t>(cell & 0xFF));
         std::string glyphs = repeated(glyph, count);
-        if (rep_usable && count > 1) {
+        if (rep_usable && count > 1 && glyph.size() == 1) {
             std::string repeat = glyph + expand(caps.rep, 'x', count).substr(1);
             if (repeat.size() < glyphs.size()) {
                 glyphs = std::move(repeat);

@@ -4,8 +4,8 @@
 // knows: the changed runs in the order that moves the cursor least, each
 // reached by the shortest motion the terminal has (or by writing through
 // unchanged cells when that is shorter), a run of equal cells as one glyph
-// and `rep` where the terminal repeats, and the pen changed only where a
-// cell needs it, neighbouring colour changes in one sequence.
+// and `rep` where the terminal repeats an ASCII glyph, and the pen changed
+// only where a cell needs it, neighbouring colour changes in one sequence.
 #pragma once
 
 #include "console/pen.h"

@@ -124,9 +124,10 @@ TEST(TerminalScreen, AProgressStepIsShortAndShowsEveryCell) {
     // From the end of row 20 the nearest change is the key, written on where
     // the cursor stands; then the step count; then one line down by a
     // carriage return and line feed and a column move, shorter than an
-    // absolute move; the pen's two colours in one sequence, one glyph, and
-    // the terminal repeats it five times.
-    EXPECT_EQ(term.output().substr(before), " 103\x1b[18;6H2\r\n\x1b[17G\x1b[93;44m\u2588\x1b[5b");
+    // absolute move; the pen's two colours in one sequence and the six
+    // glyphs (a block is not ASCII: `rep` is not used for it).
+    EXPECT_EQ(term.output().substr(before),
+              " 103\x1b[18;6H2\r\n\x1b[17G\x1b[93;44m\u2588\u2588\u2588\u2588\u2588\u2588");
     for (int column = 10; column < 22; ++column) {
         EXPECT_EQ(term.cell(column, 18).text, "\u2588") << "column " << column;
         EXPECT_EQ(term.cell(column, 18).attribute(), 0x1E) << "column " << column;
