@@ -45,6 +45,7 @@ class Tone : public audio::Source {
 struct State {
     std::mutex lock;
     bool on = false;
+    uint64_t last_order = 0; // of the last change made
     std::atomic<int> beeps{0};
     Tone tone;
     Registration tone_attachment; // after the tone: it ends before the tone goes
@@ -62,11 +63,15 @@ State& state() {
 
 } // namespace
 
-void change(bool on, unsigned frequency_hz) {
+void change(bool on, unsigned frequency_hz, uint64_t order) {
     State& s = state();
     bool bell = false;
     {
         const std::lock_guard held(s.lock);
+        if (order <= s.last_order) {
+            return;
+        }
+        s.last_order = order;
         s.tone.set_frequency(frequency_hz);
         // A beep starts when the gate opens; a new frequency while it
         // sounds, or the gate closing, is not a new beep.

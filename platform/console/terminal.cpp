@@ -122,7 +122,9 @@ void resume() {
 void attach_hooks() {
     hooks::State& h = hooks::current();
     h.retrace_poll = [] { screen::present(false); };
-    h.speaker = [](bool on, unsigned frequency_hz) { speaker::change(on, frequency_hz); };
+    h.speaker = [](bool on, unsigned frequency_hz, uint64_t order) {
+        speaker::change(on, frequency_hz, order);
+    };
     h.program_starting = [] { suspend(); };
     h.program_ended = [] { resume(); };
 }

@@ -2,6 +2,7 @@
 // something happened. The terminal attaches to them; they start empty.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace platform::hooks {
@@ -13,7 +14,9 @@ struct State {
 
     // The speaker changed: `on` when port 0x61 bits 0 and 1 are both set,
     // `frequency_hz` from timer channel 2's divisor (1193182 / divisor).
-    std::function<void(bool on, unsigned frequency_hz)> speaker;
+    // `order` numbers the changes as the ports made them: the main line and
+    // a timer handler may tell theirs in the other order.
+    std::function<void(bool on, unsigned frequency_hz, uint64_t order)> speaker;
 
     // A program is about to run (dos_spawn_wait): hand it the terminal as a
     // shell would. program_ended: it ended; take the screen back.

@@ -49,6 +49,7 @@ struct platform::ports::State {
     CountLatch channel2;
     unsigned port61 = 0;
     uint64_t retrace_edges_seen = 0;
+    uint64_t speaker_changes = 0;
 
     unsigned speaker_hz() const {
         const uint32_t divisor = channel2.count == 0 ? 65536 : channel2.count;
@@ -81,16 +82,18 @@ Ports& port_state() {
 struct SpeakerChange {
     bool on;
     unsigned frequency_hz;
+    uint64_t order;
 };
 
-SpeakerChange speaker_now(const Ports& p) {
-    return {(p.port61 & speaker_gate_bits) == speaker_gate_bits, p.speaker_hz()};
+SpeakerChange speaker_now(Ports& p) {
+    return {(p.port61 & speaker_gate_bits) == speaker_gate_bits, p.speaker_hz(),
+            ++p.speaker_changes};
 }
 
 void tell_speaker(const SpeakerChange& change) {
     const auto& speaker = platform::hooks::current().speaker;
     if (speaker) {
-        speaker(change.on, change.frequency_hz);
+        speaker(change.on, change.frequency_hz, change.order);
     }
 }
 

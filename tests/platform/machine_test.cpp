@@ -153,10 +153,10 @@ TEST(MachineLife, TheNextMachineKeepsNothingOfTheDevicesBefore) {
              EXPECT_EQ(buttons.w.cx, 0) << "the pointer at the top left";
              EXPECT_EQ(mouse_driver(0x0B).w.cx, 0) << "no motion";
          }},
-        {"speaker", [] { speaker::change(true, 440); },
+        {"speaker", [] { speaker::change(true, 440, 1); },
          [] {
              EXPECT_EQ(speaker::beeps(), 0);
-             speaker::change(true, 440);
+             speaker::change(true, 440, 1);
              EXPECT_EQ(speaker::beeps(), 1) << "the gate was closed: opening it beeps";
          }},
         {"listing cache",

@@ -1,9 +1,11 @@
+#include "audio/speaker.h"
 #include "machine/hooks.h"
 #include "machine_fixture.h"
 #include "platform/clock.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 
+#include <cstdint>
 #include <vector>
 
 using namespace platform;
@@ -15,6 +17,7 @@ using PortsTest = MachineTest;
 struct SpeakerEvent {
     bool on;
     unsigned hz;
+    uint64_t order;
     bool operator==(const SpeakerEvent&) const = default;
 };
 
@@ -22,7 +25,9 @@ struct SpeakerEvent {
 
 TEST_F(PortsTest, SpeakerGateAndChannelTwoAreReported) {
     std::vector<SpeakerEvent> events;
-    hooks::current().speaker = [&events](bool on, unsigned hz) { events.push_back({on, hz}); };
+    hooks::current().speaker = [&events](bool on, unsigned hz, uint64_t order) {
+        events.push_back({on, hz, order});
+    };
     outp(0x43, 0xB6);
     outp(0x42, 1591 & 0xFF); // 1193182 / 1591 = 749 Hz
     outp(0x42, 1591 >> 8);
@@ -30,8 +35,23 @@ TEST_F(PortsTest, SpeakerGateAndChannelTwoAreReported) {
     outp(0x61, inp(0x61) | 3);
     outp(0x61, inp(0x61) | 3);
     outp(0x61, inp(0x61) & ~3u);
-    const std::vector<SpeakerEvent> expected = {{true, 749}, {false, 749}};
+    const std::vector<SpeakerEvent> expected = {{true, 749, 1}, {false, 749, 2}};
     EXPECT_EQ(events, expected);
+}
+
+// The main line and a timer handler may tell their changes in the other
+// order from the one the ports made them in: the later change stands, and
+// the speaker does not stay open with the ports' gate closed.
+TEST_F(PortsTest, ASpeakerChangeToldAfterALaterOneIsPassedOver) {
+    speaker::change(true, 440, 1);
+    speaker::change(true, 880, 3);
+    speaker::change(false, 440, 2); // made before the change told above
+    EXPECT_EQ(speaker::beeps(), 1);
+    speaker::change(true, 440, 4);
+    EXPECT_EQ(speaker::beeps(), 1) << "the gate stayed open: no new beep";
+    speaker::change(false, 440, 5);
+    speaker::change(true, 440, 6);
+    EXPECT_EQ(speaker::beeps(), 2) << "closed, then opened: a new beep";
 }
 
 TEST_F(PortsTest, Port61KeepsWhatWasWritten) {
