@@ -29,17 +29,27 @@ struct Arena {
 // since a program may take a pointer into it before its machine is made (the
 // player's `screen = linear(0xB8000)` among its program-wide variables), as
 // a DOS program's far pointer to B800:0000 holds from before main. The
-// machine that is running owns what is in it: each one zeroes it at
+// machine that is running owns what is in it: each one finds it zeroed at
 // power-on. Aligned so that each entry of the real-mode vector table is one
 // 32-bit word that a change replaces whole.
 alignas(4) std::array<uint8_t, mapped_size> chips{};
+// Whether a machine has run on the chips yet. The process's first machine
+// finds them as the program was loaded, zero and not yet in memory: zeroing
+// them again would bring all of them in (a megabyte) where a program uses a
+// few pages.
+bool chips_used = false;
 
 } // namespace
 
 // Power-on: zeroed, the vector table empty, every DOS block free and no
 // allocation limit.
 struct State {
-    State() { chips.fill(0); }
+    State() {
+        if (chips_used) {
+            chips.fill(0);
+        }
+        chips_used = true;
+    }
     Arena arena;
 };
 
