@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "console/teletype.h"
 #include "dos/short_names.h"
+#include "interrupt_call.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/exit_notes.h"
@@ -61,18 +62,11 @@ size_t descriptors_into(const std::filesystem::path& dir) {
 }
 
 REGS mouse_driver(uint16_t function) {
-    REGS r{};
-    r.w.ax = function;
-    int386(0x33, &r, &r);
-    return r;
+    return call_interrupt(0x33, function);
 }
 
 REGS video(uint16_t ax, uint16_t dx = 0) {
-    REGS r{};
-    r.w.ax = ax;
-    r.w.dx = dx;
-    int386(0x10, &r, &r);
-    return r;
+    return call_interrupt(0x10, ax, 0, 0, dx);
 }
 
 // A line of console input as the program's stdin reads it, at most `size`

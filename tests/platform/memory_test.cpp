@@ -1,3 +1,4 @@
+#include "interrupt_call.h"
 #include "machine_fixture.h"
 #include "platform/memory.h"
 #include "platform/regs.h"
@@ -81,13 +82,7 @@ TEST_F(MemoryTest, VectorTableLivesAtAddressZero) {
 namespace {
 
 REGS call_dpmi(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS regs{};
-    regs.w.ax = function;
-    regs.w.bx = bx;
-    regs.w.cx = cx;
-    regs.w.dx = dx;
-    int386(0x31, &regs, &regs);
-    return regs;
+    return call_interrupt(0x31, function, bx, cx, dx);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "interrupt_call.h"
 #include "machine_fixture.h"
 #include "platform/mouse.h"
 #include "platform/regs.h"
@@ -12,11 +13,7 @@ class MouseDriverTest : public MachineTest {
 };
 
 REGS mouse(uint16_t ax, uint16_t bx = 0) {
-    REGS r{};
-    r.w.ax = ax;
-    r.w.bx = bx;
-    int386(0x33, &r, &r);
-    return r;
+    return call_interrupt(0x33, ax, bx);
 }
 
 // Reset answers for the mouse the machine was made with; a machine without

@@ -142,41 +142,20 @@ TEST(TerminalUpdate, ChangedCellsGoOutInFewBytes) {
         std::vector<Cell> cells;
         const char* bytes;
     };
+    // `count` equal cells from the top left, in attribute 7.
+    const auto run = [](uint8_t character, int count) {
+        std::vector<Cell> cells;
+        for (int column = 0; column < count; ++column) {
+            cells.push_back({0, column, character, 0x07});
+        }
+        return cells;
+    };
     const Case cases[] = {
-        {"eight equal letters: one glyph repeated",
-         xterm(),
-         {{0, 0, '=', 0x07},
-          {0, 1, '=', 0x07},
-          {0, 2, '=', 0x07},
-          {0, 3, '=', 0x07},
-          {0, 4, '=', 0x07},
-          {0, 5, '=', 0x07},
-          {0, 6, '=', 0x07},
-          {0, 7, '=', 0x07}},
-         "=\x1b[7b"},
-        {"two equal letters: cheaper as they are",
-         xterm(),
-         {{0, 0, '=', 0x07}, {0, 1, '=', 0x07}},
-         "=="},
-        {"eight equal letters without rep",
-         vt100(),
-         {{0, 0, '=', 0x07},
-          {0, 1, '=', 0x07},
-          {0, 2, '=', 0x07},
-          {0, 3, '=', 0x07},
-          {0, 4, '=', 0x07},
-          {0, 5, '=', 0x07},
-          {0, 6, '=', 0x07},
-          {0, 7, '=', 0x07}},
-         "========"},
-        {"five equal blocks: a glyph of three bytes is never repeated by rep",
-         xterm(),
-         {{0, 0, 0xDB, 0x07},
-          {0, 1, 0xDB, 0x07},
-          {0, 2, 0xDB, 0x07},
-          {0, 3, 0xDB, 0x07},
-          {0, 4, 0xDB, 0x07}},
-         "\u2588\u2588\u2588\u2588\u2588"},
+        {"eight equal letters: one glyph repeated", xterm(), run('=', 8), "=\x1b[7b"},
+        {"two equal letters: cheaper as they are", xterm(), run('=', 2), "=="},
+        {"eight equal letters without rep", vt100(), run('=', 8), "========"},
+        {"five equal blocks: a glyph of three bytes is never repeated by rep", xterm(),
+         run(0xDB, 5), "\u2588\u2588\u2588\u2588\u2588"},
         {"a one-cell gap in the same colours is written again",
          xterm(),
          {{0, 5, 'a', 0x07}, {0, 7, 'b', 0x07}},

@@ -1,6 +1,7 @@
 #include "audio/speaker.h"
 #include "console/screen.h"
 #include "console/teletype.h"
+#include "interrupt_call.h"
 #include "platform/regs.h"
 #include "platform/video.h"
 #include "terminal_fixture.h"
@@ -14,13 +15,7 @@ namespace {
 using VideoTest = TerminalTest;
 
 REGS video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    REGS r{};
-    r.w.ax = ax;
-    r.w.bx = bx;
-    r.w.cx = cx;
-    r.w.dx = dx;
-    int386(0x10, &r, &r);
-    return r;
+    return call_interrupt(0x10, ax, bx, cx, dx);
 }
 
 uint8_t character(int column, int row) {
