@@ -101,4 +101,15 @@ int open_parent(const drives::Resolved& resolved, int& dir_fd, std::string& leaf
     return 0;
 }
 
+int open_parent_of(std::string_view dos_path, drives::Resolved& resolved, int& dir_fd,
+                   std::string& leaf) {
+    if (const int error = drives::resolve(dos_path, resolved); error != 0) {
+        return error;
+    }
+    if (resolved.is_root) {
+        return dos_error::access_denied;
+    }
+    return open_parent(resolved, dir_fd, leaf);
+}
+
 } // namespace platform::beneath

@@ -7,6 +7,7 @@
 #include "dos/drive_map.h"
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace platform::beneath {
@@ -23,5 +24,11 @@ int open(const drives::Resolved& resolved, int flags, mode_t mode, Links links, 
 // the last component's name, for calls that work on a name in a directory
 // (mkdirat, renameat, unlinkat).
 int open_parent(const drives::Resolved& resolved, int& dir_fd, std::string& leaf);
+
+// Resolves `dos_path`, a name to be made or removed, into `resolved` and
+// opens its directory as open_parent does. A drive's root is no such name:
+// access_denied.
+int open_parent_of(std::string_view dos_path, drives::Resolved& resolved, int& dir_fd,
+                   std::string& leaf);
 
 } // namespace platform::beneath

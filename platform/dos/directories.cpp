@@ -70,17 +70,11 @@ int dos_mkdir(const char* path) {
     }
     return platform::critical_error::run(
         drives::drive_of(path), Access::write, false, [&]() -> int {
-            drives::Resolved resolved;
-            if (const int error = drives::resolve(path, resolved); error != 0) {
-                return error;
-            }
-            if (resolved.is_root) {
-                return dos_error::access_denied;
-            }
             // Created below the drive's root through no link.
+            drives::Resolved resolved;
             int parent = -1;
             std::string leaf;
-            if (const int error = platform::beneath::open_parent(resolved, parent, leaf)) {
+            if (const int error = platform::beneath::open_parent_of(path, resolved, parent, leaf)) {
                 return error;
             }
             const int made = mkdirat(parent, leaf.c_str(), 0777);

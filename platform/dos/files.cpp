@@ -365,18 +365,12 @@ int dos_creat_staged(const char* path, uint16_t* handle) {
     unsigned drive = drives::drive_of(path);
     const int error = platform::critical_error::run(drive, Access::write, false, [&]() -> int {
         drives::Resolved resolved;
-        if (const int e = drives::resolve(path, resolved); e != 0) {
+        int dir = -1;
+        std::string leaf;
+        if (const int e = platform::beneath::open_parent_of(path, resolved, dir, leaf); e != 0) {
             return e;
         }
         drive = resolved.drive;
-        if (resolved.is_root) {
-            return dos_error::access_denied;
-        }
-        int dir = -1;
-        std::string leaf;
-        if (const int e = platform::beneath::open_parent(resolved, dir, leaf); e != 0) {
-            return e;
-        }
         struct stat info {};
         if (fstatat(dir, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(info.st_mode)
                                                                         : errno != ENOENT) {
@@ -446,15 +440,10 @@ int dos_unlink(const char* path) {
     return platform::critical_error::run(
         drives::drive_of(path), Access::write, false, [&]() -> int {
             drives::Resolved resolved;
-            if (const int e = drives::resolve(path, resolved); e != 0) {
-                return e;
-            }
-            if (resolved.is_root) {
-                return dos_error::access_denied;
-            }
             int dir = -1;
             std::string leaf;
-            if (const int e = platform::beneath::open_parent(resolved, dir, leaf); e != 0) {
+            if (const int e = platform::beneath::open_parent_of(path, resolved, dir, leaf);
+                e != 0) {
                 return e;
             }
             const int removed = unlinkat(dir, leaf.c_str(), 0);
